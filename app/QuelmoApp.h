@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/AppBase.h"
+
+class CQuelmoApp : public CAppBase {
+public:
+    BOOL InitInstance() override;
+
+    // Writes the start-with-Windows entry; false after telling the user it failed.
+    bool SetAutoRun();
+
+    // Whether the main window may stay visible: only when started without arguments,
+    // or once the tray has shown it.
+    BOOL m_bShowWindow = FALSE;
+};
+
+extern CQuelmoApp theApp;

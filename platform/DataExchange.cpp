@@ -1,0 +1,119 @@
+#include "platform/DataExchange.h"
+
+#include "platform/AppBase.h"
+#include "platform/ControlBase.h"
+#include "platform/DialogBase.h"
+#include "platform/IntegerText.h"
+
+#include <vector>
+
+namespace {
+
+std::wstring WindowText(HWND window)
+{
+    std::vector<wchar_t> buffer(static_cast<size_t>(::GetWindowTextLengthW(window)) + 1);
+    const int copied = ::GetWindowTextW(window, buffer.data(), static_cast<int>(buffer.size()));
+    return std::wstring(buffer.data(), copied > 0 ? static_cast<size_t>(copied) : 0);
+}
+
+}  // namespace
+
+CDataExchange::CDataExchange(CDialogBase& dialog, bool saveAndValidate)
+    : m_dialog(dialog), m_bSaveAndValidate(saveAndValidate)
+{
+}
+
+void CDataExchange::Fail()
+{
+    m_failed = true;
+    if (m_lastEdit) {
+        ::SetFocus(m_lastEdit);
+        ::SendMessageW(m_lastEdit, EM_SETSEL, 0, -1);
+    }
+}
+
+bool CDataExchange::Finish()
+{
+    if (!m_failed)
+        return true;
+    for (auto undo = m_undo.rbegin(); undo != m_undo.rend(); ++undo)
+        (*undo)();
+    m_undo.clear();
+    return false;
+}
+
+void DDX_Control(CDataExchange* pDX, int id, CControlBase& control)
+{
+    if (pDX->Failed())
+        return;
+    pDX->m_dialog.AttachControl(control, id);
+}
+
+void DDX_Check(CDataExchange* pDX, int id, BOOL& value)
+{
+    if (pDX->Failed())
+        return;
+    HWND control = pDX->m_dialog.GetDlgItem(id);
+    if (pDX->m_bSaveAndValidate) {
+        pDX->Remember(value);
+        value = ::SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? TRUE : FALSE;
+    } else {
+        if (value < 0 || value > 2)
+            value = 0;  // a stored value that is no check state shows a clear box
+        ::SendMessageW(control, BM_SETCHECK, static_cast<WPARAM>(value), 0);
+    }
+}
+
+void DDX_CBString(CDataExchange* pDX, int id, std::wstring& value)
+{
+    if (pDX->Failed())
+        return;
+    HWND control = pDX->m_dialog.GetDlgItem(id);
+    if (pDX->m_bSaveAndValidate) {
+        pDX->Remember(value);
+        value = WindowText(control);
+    } else {
+        // -1: search from the top; no match leaves the selection as it was.
+        ::SendMessageW(control, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(value.c_str()));
+    }
+}
+
+void DDX_Text(CDataExchange* pDX, int id, int& value)
+{
+    if (pDX->Failed())
+        return;
+    HWND control = pDX->m_dialog.GetDlgItem(id);
+    pDX->m_lastEdit = control;
+    if (pDX->m_bSaveAndValidate) {
+        const auto number = ReadDecimalInt(WindowText(control));
+        if (!number) {
+            AfxMessageBox(IntegerExpectedMessage(), MB_ICONEXCLAMATION);
+            pDX->Fail();
+            return;
+        }
+        pDX->Remember(value);
+        value = *number;
+    } else {
+        ::SetWindowTextW(control, std::to_wstring(value).c_str());
+    }
+}
+
+void DDV_MinMaxInt(CDataExchange* pDX, int value, int minimum, int maximum)
+{
+    if (pDX->Failed() || !pDX->m_bSaveAndValidate)
+        return;
+    if (value < minimum || value > maximum) {
+        AfxMessageBox(IntegerRangeMessage(minimum, maximum), MB_ICONEXCLAMATION);
+        pDX->Fail();
+    }
+}
+
+std::wstring IntegerExpectedMessage()
+{
+    return L"请输入一个整数。";
+}
+
+std::wstring IntegerRangeMessage(int minimum, int maximum)
+{
+    return L"请输入一个 " + std::to_wstring(minimum) + L" 至 " + std::to_wstring(maximum) + L" 之间的整数。";
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Reading a decimal integer from text the way the format "%d" reads it (window-free).
+
+#include <optional>
+#include <string_view>
+
+// Skips leading white space (space, \t, \n, \r, \v, \f), takes an optional '+'
+// or '-', then the decimal digits 0-9 up to the first other character.
+// nullopt when no digit follows. A number beyond the int range saturates to
+// INT_MAX or INT_MIN (so that a later range check rejects it).
+std::optional<int> ReadDecimalInt(std::wstring_view text);

@@ -1,0 +1,59 @@
+#pragma once
+// The calls whose effects leave the program or take time. The program uses
+// the real ones; tests put a recording double in their place.
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+
+inline constexpr wchar_t kRunKeyPath[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+class ISystemServices {
+public:
+    virtual ~ISystemServices() = default;
+
+    virtual void Wait(DWORD milliseconds) = 0;
+    // WM_SYSCOMMAND SC_MONITORPOWER 2, sent (not posted) to the given window.
+    virtual void SendDisplayOff(HWND window) = 0;
+    virtual BOOL LockWorkstation() = 0;
+
+    virtual BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey) = 0;
+    virtual BOOL UnregisterHotKey(HWND window, int id) = 0;
+
+    virtual BOOL NotifyIcon(DWORD message, NOTIFYICONDATAW& data) = 0;
+    // Shows a popup menu; a chosen command reaches the owner as WM_COMMAND.
+    virtual BOOL TrackPopupMenu(HMENU popup, UINT flags, int x, int y, HWND owner) = 0;
+
+    // The value under root\SOFTWARE\Microsoft\Windows\CurrentVersion\Run.
+    // Returns ERROR_SUCCESS, or the status of the open or the write that failed.
+    virtual LONG WriteRunValue(HKEY root, const std::wstring& name, const std::wstring& command) = 0;
+    virtual void DeleteRunValue(HKEY root, const std::wstring& name) = 0;
+
+    // ShellExecuteW "open"; above 32 on success.
+    virtual INT_PTR ShellOpen(const std::wstring& target) = 0;
+    // Starts a command line shown normally; above 32 on success, else 0, 2, 3 or 11.
+    virtual UINT StartProcess(const std::wstring& commandLine) = 0;
+
+    virtual int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) = 0;
+    virtual void Beep(UINT type) = 0;
+};
+
+// The real calls.
+class Win32Services final : public ISystemServices {
+public:
+    void Wait(DWORD milliseconds) override;
+    void SendDisplayOff(HWND window) override;
+    BOOL LockWorkstation() override;
+    BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey) override;
+    BOOL UnregisterHotKey(HWND window, int id) override;
+    BOOL NotifyIcon(DWORD message, NOTIFYICONDATAW& data) override;
+    BOOL TrackPopupMenu(HMENU popup, UINT flags, int x, int y, HWND owner) override;
+    LONG WriteRunValue(HKEY root, const std::wstring& name, const std::wstring& command) override;
+    void DeleteRunValue(HKEY root, const std::wstring& name) override;
+    INT_PTR ShellOpen(const std::wstring& target) override;
+    UINT StartProcess(const std::wstring& commandLine) override;
+    int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) override;
+    void Beep(UINT type) override;
+};
+

@@ -1,0 +1,104 @@
+#include "platform/Services.h"
+
+#include "platform/Handles.h"
+
+#include <vector>
+
+void Win32Services::Wait(DWORD milliseconds)
+{
+    ::Sleep(milliseconds);
+}
+
+void Win32Services::SendDisplayOff(HWND window)
+{
+    ::SendMessageW(window, WM_SYSCOMMAND, SC_MONITORPOWER, 2);
+}
+
+BOOL Win32Services::LockWorkstation()
+{
+    return ::LockWorkStation();
+}
+
+BOOL Win32Services::RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey)
+{
+    return ::RegisterHotKey(window, id, modifiers, virtualKey);
+}
+
+BOOL Win32Services::UnregisterHotKey(HWND window, int id)
+{
+    return ::UnregisterHotKey(window, id);
+}
+
+BOOL Win32Services::NotifyIcon(DWORD message, NOTIFYICONDATAW& data)
+{
+    return ::Shell_NotifyIconW(message, &data);
+}
+
+BOOL Win32Services::TrackPopupMenu(HMENU popup, UINT flags, int x, int y, HWND owner)
+{
+    return ::TrackPopupMenu(popup, flags, x, y, 0, owner, nullptr);
+}
+
+LONG Win32Services::WriteRunValue(HKEY root, const std::wstring& name, const std::wstring& command)
+{
+    HKEY opened = nullptr;
+    LONG status = ::RegOpenKeyExW(root, kRunKeyPath, 0, KEY_WRITE, &opened);
+    if (status != ERROR_SUCCESS)
+        return status;
+    UniqueKey key(opened);
+    const auto bytes = static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t));
+    return ::RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ,
+                            reinterpret_cast<const BYTE*>(command.c_str()), bytes);
+}
+
+void Win32Services::DeleteRunValue(HKEY root, const std::wstring& name)
+{
+    HKEY opened = nullptr;
+    if (::RegOpenKeyExW(root, kRunKeyPath, 0, KEY_WRITE, &opened) != ERROR_SUCCESS)
+        return;
+    UniqueKey key(opened);
+    ::RegDeleteValueW(key.get(), name.c_str());
+}
+
+INT_PTR Win32Services::ShellOpen(const std::wstring& target)
+{
+    return reinterpret_cast<INT_PTR>(
+        ::ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOW));
+}
+
+UINT Win32Services::StartProcess(const std::wstring& commandLine)
+{
+    // CreateProcessW may write into its command line, so it gets a copy.
+    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back(L'\0');
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOW;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process)) {
+        // The answers WinExec would give, which the callers report.
+        switch (::GetLastError()) {
+        case ERROR_FILE_NOT_FOUND: return 2;
+        case ERROR_PATH_NOT_FOUND: return 3;
+        case ERROR_BAD_FORMAT:
+        case ERROR_BAD_EXE_FORMAT: return 11;
+        default: return 0;
+        }
+    }
+    UniqueKernelHandle processHandle(process.hProcess);
+    UniqueKernelHandle threadHandle(process.hThread);
+    return 33;
+}
+
+int Win32Services::ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type)
+{
+    return ::MessageBoxW(owner, text.c_str(), caption.c_str(), type);
+}
+
+void Win32Services::Beep(UINT type)
+{
+    ::MessageBeep(type);
+}

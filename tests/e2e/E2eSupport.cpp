@@ -1,0 +1,2 @@
+#include "E2eSupport.h"
+void SetQuelmoExePath(const char*) {}

@@ -1,0 +1,4 @@
+#pragma once
+#include <cstdio>
+#include <string>
+void SetQuelmoExePath(const char* path);

@@ -1,0 +1,14 @@
+#include "E2eSupport.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s PATH\\TO\\Quelmo.exe\n", argv[0]);
+        return 2;
+    }
+    SetQuelmoExePath(argv[1]);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,245 @@
+#include "ui/HyperLink.h"
+
+#include "platform/AppBase.h"
+#include "ui/BrowserCommand.h"
+#include "ui/LinkGeometry.h"
+#include "ui/LinkTarget.h"
+#include "ui/OpenErrorText.h"
+
+#include <commctrl.h>
+
+#include <cwchar>
+#include <optional>
+
+namespace {
+
+// The default value of a key under HKEY_CLASSES_ROOT, when it fits the value buffer whole.
+std::optional<std::wstring> ReadClassesRootDefault(const std::wstring& path)
+{
+    HKEY opened = nullptr;
+    if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
+        return std::nullopt;
+    const UniqueKey key(opened);
+    wchar_t value[kRegistryValueChars] = {};
+    LONG size = sizeof value;
+    if (::RegQueryValueW(key.get(), nullptr, value, &size) != ERROR_SUCCESS)
+        return std::nullopt;  // missing, or too long for the buffer: never used half-filled
+    // The stored text need not end in a zero; never read past the buffer.
+    const size_t filled = static_cast<size_t>(size) / sizeof(wchar_t);
+    return std::wstring(value, ::wcsnlen(value, filled < kRegistryValueChars ? filled : kRegistryValueChars));
+}
+
+}  // namespace
+
+CHyperLink::CHyperLink()
+    : m_clrLink(RGB(238, 0, 0)), m_clrFollowed(RGB(85, 26, 139)), m_clrHover(::GetSysColor(COLOR_HIGHLIGHT))
+{
+}
+
+CHyperLink::~CHyperLink()
+{
+    if (m_tipCtrl && ::IsWindow(m_tipCtrl))
+        ::DestroyWindow(m_tipCtrl);
+}
+
+void CHyperLink::PreSubclassWindow()
+{
+    // Static texts ignore the mouse unless they notify.
+    ::SetWindowLongW(m_hWnd, GWL_STYLE, ::GetWindowLongW(m_hWnd, GWL_STYLE) | SS_NOTIFY);
+
+    const std::wstring text = GetWindowText();
+    if (m_strTarget.empty())
+        m_strTarget = LinkTargetFromText(text);
+    if (text.empty())
+        ::SetWindowTextW(m_hWnd, m_strTarget.c_str());
+
+    SetUnderlinedFont();
+    FitWindowToText();
+    LoadOverCursor();
+    CreateToolTip();
+}
+
+void CHyperLink::SetUnderlinedFont()
+{
+    auto font = reinterpret_cast<HFONT>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
+    if (!font)
+        font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    LOGFONTW description{};
+    if (!::GetObjectW(font, sizeof description, &description))
+        return;
+    description.lfUnderline = m_bUnderlineFont ? TRUE : FALSE;
+    m_fontLink.reset(::CreateFontIndirectW(&description));
+    if (m_fontLink)
+        ::SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_fontLink.get()), TRUE);
+}
+
+void CHyperLink::FitWindowToText()
+{
+    if (!::IsWindow(m_hWnd) || !m_bFitToText)
+        return;
+    RECT window{};
+    ::GetWindowRect(m_hWnd, &window);
+    if (HWND parent = ::GetParent(m_hWnd))
+        ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&window), 2);
+
+    const std::wstring text = GetWindowText();
+    SIZE extent{};
+    HDC dc = ::GetDC(m_hWnd);
+    const HGDIOBJ previous = ::SelectObject(dc, m_fontLink.get());
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(m_hWnd, dc);
+
+    const auto style = static_cast<unsigned long>(::GetWindowLongW(m_hWnd, GWL_STYLE));
+    const LinkRect fitted = FitRectToText({window.left, window.top, window.right, window.bottom},
+                                          extent.cx, extent.cy, style);
+    ::SetWindowPos(m_hWnd, nullptr, fitted.left, fitted.top, fitted.right - fitted.left,
+                   fitted.bottom - fitted.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CHyperLink::LoadOverCursor()
+{
+    if (m_hOverCursor)
+        return;
+    wchar_t path[MAX_PATH] = {};
+    const UINT length = ::GetWindowsDirectoryW(path, MAX_PATH);
+    constexpr wchar_t kHelpProgram[] = L"\\winhlp32.exe";
+    if (length > 0 && length + std::size(kHelpProgram) <= MAX_PATH) {
+        std::wcscat(path, kHelpProgram);
+        // Only its resources are wanted: as a data file none of its code runs here.
+        const UniqueModule module(::LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+        if (module)
+            if (HCURSOR cursor = ::LoadCursorW(module.get(), MAKEINTRESOURCEW(106)))
+                m_hOverCursor.reset(::CopyIcon(cursor));
+    }
+    // Current Windows ships no such cursor; the system's hand is what users expect on a link.
+    if (!m_hOverCursor)
+        if (HCURSOR hand = ::LoadCursorW(nullptr, IDC_HAND))
+            m_hOverCursor.reset(::CopyIcon(hand));
+}
+
+void CHyperLink::CreateToolTip()
+{
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    m_tipCtrl = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, m_hWnd, nullptr, AfxGetApp()->m_hInstance, nullptr);
+    if (!m_tipCtrl)
+        return;
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = m_hWnd;
+    tool.uId = 1;
+    tool.rect = client;
+    tool.hinst = AfxGetApp()->m_hInstance;
+    tool.lpszText = m_strTarget.data();
+    ::SendMessageW(m_tipCtrl, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+BOOL CHyperLink::PreTranslateMessage(MSG* pMsg)
+{
+    if (m_tipCtrl)
+        ::SendMessageW(m_tipCtrl, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(pMsg));
+    return CControlBase::PreTranslateMessage(pMsg);
+}
+
+bool CHyperLink::OnReflectedCommand(UINT notificationCode)
+{
+    if (notificationCode != STN_CLICKED)
+        return false;
+    OnLinkClicked();
+    return true;
+}
+
+HBRUSH CHyperLink::OnReflectedCtlColor(HDC dc, UINT message)
+{
+    return message == WM_CTLCOLORSTATIC ? CtlColor(dc, message) : nullptr;
+}
+
+bool CHyperLink::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    switch (message) {
+    case WM_SETCURSOR:
+        result = OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam));
+        return true;
+    case WM_MOUSEMOVE:
+        result = Default();
+        OnMouseMove(static_cast<UINT>(wParam), POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CHyperLink::OnLinkClicked()
+{
+    const int code = OpenTarget(m_strTarget);
+    m_bFollowed = code > 32 ? TRUE : FALSE;
+    if (m_bFollowed) {
+        if (::IsWindow(m_hWnd))
+            ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    } else {
+        AfxGetApp()->Services().Beep(MB_ICONEXCLAMATION);
+        ShowOpenError(code);
+    }
+}
+
+HBRUSH CHyperLink::CtlColor(HDC dc, UINT)
+{
+    ::SetTextColor(dc, m_bHover ? m_clrHover : m_bFollowed ? m_clrFollowed : m_clrLink);
+    ::SetBkMode(dc, TRANSPARENT);
+    return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+}
+
+BOOL CHyperLink::OnSetCursor(HWND, UINT, UINT)
+{
+    if (!m_hOverCursor)
+        return FALSE;
+    ::SetCursor(m_hOverCursor.get());
+    return TRUE;
+}
+
+void CHyperLink::OnMouseMove(UINT, POINT point)
+{
+    if (m_bHover) {
+        RECT client{};
+        ::GetClientRect(m_hWnd, &client);
+        if (::PtInRect(&client, point))
+            return;
+        m_bHover = FALSE;
+        ::ReleaseCapture();
+        RedrawNow();
+    } else {
+        m_bHover = TRUE;
+        RedrawNow();
+        // Held so that the move that leaves the control reaches it too.
+        ::SetCapture(m_hWnd);
+    }
+}
+
+void CHyperLink::RedrawNow()
+{
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+}
+
+int CHyperLink::OpenTarget(const std::wstring& target)
+{
+    ISystemServices& services = AfxGetApp()->Services();
+    const auto shellResult = static_cast<int>(services.ShellOpen(target));
+    if (shellResult > 32)
+        return shellResult;
+
+    // The shell could not: hand the target to the browser that opens ".htm" files.
+    const auto htmClass = ReadClassesRootDefault(L".htm");
+    const auto commandKey = htmClass ? BrowserCommandKeyPath(*htmClass) : std::nullopt;
+    const auto browserCommand = commandKey ? ReadClassesRootDefault(*commandKey) : std::nullopt;
+    const auto commandLine = browserCommand ? BuildBrowserCommandLine(*browserCommand, target) : std::nullopt;
+    if (!commandLine)
+        return shellResult;
+    return static_cast<int>(services.StartProcess(*commandLine));
+}
+
+void CHyperLink::ShowOpenError(int code)
+{
+    AfxMessageBox(OpenErrorMessage(code), MB_ICONEXCLAMATION);
+}

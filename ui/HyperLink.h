@@ -1,0 +1,51 @@
+#pragma once
+// A static text that acts as a link: underlined, coloured by state, with its
+// own cursor and a tooltip naming its target, opening the target when clicked.
+
+#include "platform/ControlBase.h"
+#include "platform/Handles.h"
+
+#include <string>
+
+class CHyperLink : public CControlBase {
+public:
+    CHyperLink();
+    ~CHyperLink() override;
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    bool OnReflectedCommand(UINT notificationCode) override;
+    HBRUSH OnReflectedCtlColor(HDC dc, UINT message) override;
+
+    // Opens a target through the shell, else through the browser registered for
+    // ".htm"; above 32 on success, else the failure code.
+    static int OpenTarget(const std::wstring& target);
+    static void ShowOpenError(int code);
+
+    void OnLinkClicked();
+    HBRUSH CtlColor(HDC dc, UINT ctlColor);
+    BOOL OnSetCursor(HWND window, UINT hitTest, UINT message);
+    void OnMouseMove(UINT flags, POINT point);
+
+    COLORREF m_clrLink;
+    COLORREF m_clrFollowed;
+    COLORREF m_clrHover;
+    BOOL m_bHover = FALSE;
+    BOOL m_bFollowed = FALSE;
+    BOOL m_bUnderlineFont = TRUE;
+    BOOL m_bFitToText = TRUE;
+    std::wstring m_strTarget;
+    UniqueFont m_fontLink;
+    UniqueIcon m_hOverCursor;  // our own copy, valid once its module is gone
+    HWND m_tipCtrl = nullptr;  // a child of the control: destroyed with it
+
+protected:
+    void PreSubclassWindow() override;
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+private:
+    void SetUnderlinedFont();
+    void FitWindowToText();
+    void LoadOverCursor();
+    void CreateToolTip();
+    void RedrawNow();
+};
