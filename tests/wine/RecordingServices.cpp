@@ -1,0 +1,121 @@
+#include "RecordingServices.h"
+
+#include <iterator>
+
+std::wstring RootName(HKEY root)
+{
+    if (root == HKEY_LOCAL_MACHINE)
+        return L"HKLM";
+    if (root == HKEY_CURRENT_USER)
+        return L"HKCU";
+    return L"?";
+}
+
+void RecordingServices::Wait(DWORD milliseconds)
+{
+    virtualClock += milliseconds;
+    calls.push_back(L"Wait " + std::to_wstring(milliseconds));
+}
+
+void RecordingServices::SendDisplayOff(HWND window)
+{
+    calls.push_back(L"DisplayOff " + std::to_wstring(reinterpret_cast<UINT_PTR>(window)));
+    // The real path too: the window hands the command to the default procedure.
+    ::SendMessageW(window, WM_SYSCOMMAND, SC_MONITORPOWER, 2);
+}
+
+BOOL RecordingServices::LockWorkstation()
+{
+    calls.push_back(L"Lock");
+    return TRUE;
+}
+
+BOOL RecordingServices::RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey)
+{
+    calls.push_back(L"RegisterHotKey " + std::to_wstring(reinterpret_cast<UINT_PTR>(window)) + L" " +
+                    std::to_wstring(id) + L" " + std::to_wstring(modifiers) + L" " + std::to_wstring(virtualKey));
+    return registerHotKeyResult;
+}
+
+BOOL RecordingServices::UnregisterHotKey(HWND window, int id)
+{
+    calls.push_back(L"UnregisterHotKey " + std::to_wstring(reinterpret_cast<UINT_PTR>(window)) + L" " +
+                    std::to_wstring(id));
+    return TRUE;
+}
+
+BOOL RecordingServices::NotifyIcon(DWORD message, NOTIFYICONDATAW& data)
+{
+    calls.push_back(message == NIM_ADD ? L"NotifyIcon add" : message == NIM_DELETE ? L"NotifyIcon delete"
+                                                                                    : L"NotifyIcon other");
+    iconRecords.push_back(data);
+    return TRUE;
+}
+
+BOOL RecordingServices::TrackPopupMenu(HMENU popup, UINT, int x, int y, HWND owner)
+{
+    PopupMenuShown shown{{}, {}, x, y, owner};
+    const int count = ::GetMenuItemCount(popup);
+    for (int position = 0; position < count; ++position) {
+        wchar_t text[256] = {};
+        ::GetMenuStringW(popup, static_cast<UINT>(position), text, static_cast<int>(std::size(text)), MF_BYPOSITION);
+        shown.texts.push_back(text);
+        shown.commands.push_back(::GetMenuItemID(popup, position));
+    }
+    menus.push_back(shown);
+    calls.push_back(L"PopupMenu");
+    // A choice reaches the owner the way the real menu sends it.
+    if (menuChoice != 0) {
+        ::PostMessageW(owner, WM_COMMAND, menuChoice, 0);
+        menuChoice = 0;
+    }
+    return TRUE;
+}
+
+LONG RecordingServices::WriteRunValue(HKEY root, const std::wstring& name, const std::wstring& command)
+{
+    calls.push_back(L"WriteRunValue " + RootName(root) + L" " + name);
+    const auto scripted = runWriteStatus.find(root);
+    const LONG status = scripted == runWriteStatus.end() ? ERROR_SUCCESS : scripted->second;
+    if (status == ERROR_SUCCESS)
+        runWrites.push_back({root, name, command});
+    return status;
+}
+
+void RecordingServices::DeleteRunValue(HKEY root, const std::wstring& name)
+{
+    calls.push_back(L"DeleteRunValue " + RootName(root) + L" " + name);
+}
+
+INT_PTR RecordingServices::ShellOpen(const std::wstring& target)
+{
+    calls.push_back(L"ShellOpen " + target);
+    return shellOpenResult;
+}
+
+UINT RecordingServices::StartProcess(const std::wstring& commandLine)
+{
+    calls.push_back(L"StartProcess " + commandLine);
+    return startProcessResult;
+}
+
+int RecordingServices::ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type)
+{
+    calls.push_back(L"MessageBox " + text);
+    messageBoxes.push_back({owner, text, caption, type});
+    return IDOK;
+}
+
+void RecordingServices::Beep(UINT type)
+{
+    calls.push_back(L"Beep " + std::to_wstring(type));
+}
+
+std::vector<std::wstring> RecordingServices::CallsStartingWith(const std::wstring& prefix) const
+{
+    std::vector<std::wstring> found;
+    for (const std::wstring& call : calls)
+        if (call.compare(0, prefix.size(), prefix) == 0)
+            found.push_back(call);
+    return found;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// A stand-in for the calls that leave the program or take time: it records
+// each call, answers from a script, and never blocks.
+
+#include "platform/Services.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct MessageBoxCall {
+    HWND owner;
+    std::wstring text;
+    std::wstring caption;
+    UINT type;
+};
+
+struct RunValueWrite {
+    HKEY root;
+    std::wstring name;
+    std::wstring command;
+};
+
+struct PopupMenuShown {
+    std::vector<std::wstring> texts;
+    std::vector<UINT> commands;
+    int x, y;
+    HWND owner;
+};
+
+class RecordingServices final : public ISystemServices {
+public:
+    // Every call in order, in a short readable form such as L"Wait 1000".
+    std::vector<std::wstring> calls;
+    DWORD virtualClock = 0;
+    std::vector<NOTIFYICONDATAW> iconRecords;
+    std::vector<MessageBoxCall> messageBoxes;
+    std::vector<RunValueWrite> runWrites;
+    std::vector<PopupMenuShown> menus;
+
+    // Scripted answers.
+    std::map<HKEY, LONG> runWriteStatus;  // absent: ERROR_SUCCESS
+    INT_PTR shellOpenResult = 42;
+    UINT startProcessResult = 33;
+    BOOL registerHotKeyResult = TRUE;
+    UINT menuChoice = 0;  // a command the user picks in the next popup menu, 0 for none
+
+    void Wait(DWORD milliseconds) override;
+    void SendDisplayOff(HWND window) override;
+    BOOL LockWorkstation() override;
+    BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey) override;
+    BOOL UnregisterHotKey(HWND window, int id) override;
+    BOOL NotifyIcon(DWORD message, NOTIFYICONDATAW& data) override;
+    BOOL TrackPopupMenu(HMENU popup, UINT flags, int x, int y, HWND owner) override;
+    LONG WriteRunValue(HKEY root, const std::wstring& name, const std::wstring& command) override;
+    void DeleteRunValue(HKEY root, const std::wstring& name) override;
+    INT_PTR ShellOpen(const std::wstring& target) override;
+    UINT StartProcess(const std::wstring& commandLine) override;
+    int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) override;
+    void Beep(UINT type) override;
+
+    // The calls whose text begins with the prefix.
+    std::vector<std::wstring> CallsStartingWith(const std::wstring& prefix) const;
+};
+
+std::wstring RootName(HKEY root);
