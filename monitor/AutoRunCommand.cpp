@@ -6,7 +6,9 @@ constexpr std::wstring_view kHideArgument = L"  hide";
 
 std::optional<std::wstring> BuildAutoRunCommand(std::wstring_view programPath)
 {
-    if (programPath.empty())
+    // A path never holds a quote; one would end the quoting early and let the
+    // rest of the text become arguments of the command started at logon.
+    if (programPath.empty() || programPath.find(L'"') != std::wstring_view::npos)
         return std::nullopt;
     const std::size_t length = programPath.size() + 2 + kHideArgument.size();
     if (length > kMaxAutoRunCommandChars)

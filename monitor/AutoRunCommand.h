@@ -13,4 +13,5 @@ inline constexpr std::size_t kMaxAutoRunCommandChars = 260;
 // "  hide" (two spaces), N + 8 characters for a path of N. nullopt when the
 // path is empty or the text would be longer than kMaxAutoRunCommandChars (a
 // path of more than 252 characters): a cut-off command is never written.
+// Also nullopt for a path holding a double quote, which would break the quoting.
 std::optional<std::wstring> BuildAutoRunCommand(std::wstring_view programPath);
