@@ -1,0 +1,350 @@
+// The two links of the form: their look, their state colours, hover, cursor,
+// tooltip, and what a click opens or reports.
+
+#include "QuelmoFixture.h"
+#include "platform/Handles.h"
+#include "res/resource.h"
+
+#include <commctrl.h>
+
+#include <iterator>
+
+namespace {
+
+using UniqueDC = UniqueHandle<HDC, &::DeleteDC>;
+
+constexpr wchar_t kSiteTarget[] = L"https://www.example.com";
+constexpr wchar_t kMailText[] = L"quelmo@example.com";
+constexpr wchar_t kMailTarget[] = L"mailto:quelmo@example.com";
+
+// A browser class of our own behind ".htm" in the test prefix, put back as it was afterwards.
+class HtmBrowserInRegistry {
+public:
+    static constexpr wchar_t kClass[] = L"QuelmoTestBrowserHtml";
+
+    explicit HtmBrowserInRegistry(const std::wstring& command)
+    {
+        HKEY opened = nullptr;
+        if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, L".htm", 0, KEY_QUERY_VALUE, &opened) == ERROR_SUCCESS) {
+            const UniqueKey key(opened);
+            wchar_t value[1024] = {};
+            LONG size = sizeof value;
+            m_htmExisted = true;
+            if (::RegQueryValueW(key.get(), nullptr, value, &size) == ERROR_SUCCESS)
+                m_oldHtmClass = std::wstring(value, ::wcsnlen(value, std::size(value)));
+        }
+        SetDefault(L".htm", kClass);
+        SetDefault(std::wstring(kClass) + L"\\shell\\open\\command", command);
+    }
+    ~HtmBrowserInRegistry()
+    {
+        ::RegDeleteTreeW(HKEY_CLASSES_ROOT, kClass);
+        if (!m_htmExisted)
+            ::RegDeleteTreeW(HKEY_CLASSES_ROOT, L".htm");
+        else if (m_oldHtmClass)
+            SetDefault(L".htm", *m_oldHtmClass);
+        else
+            ::RegDeleteKeyValueW(HKEY_CLASSES_ROOT, L".htm", nullptr);
+    }
+    HtmBrowserInRegistry(const HtmBrowserInRegistry&) = delete;
+    HtmBrowserInRegistry& operator=(const HtmBrowserInRegistry&) = delete;
+
+    static void RemoveCommand()
+    {
+        ::RegDeleteTreeW(HKEY_CLASSES_ROOT, (std::wstring(kClass) + L"\\shell").c_str());
+    }
+
+private:
+    static void SetDefault(const std::wstring& path, const std::wstring& value)
+    {
+        HKEY opened = nullptr;
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened,
+                                    nullptr),
+                  ERROR_SUCCESS);
+        const UniqueKey key(opened);
+        ASSERT_EQ(::RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+    }
+
+    bool m_htmExisted = false;
+    std::optional<std::wstring> m_oldHtmClass;
+};
+
+struct ColourSeen {
+    COLORREF text;
+    int backgroundMode;
+    HBRUSH brush;
+};
+
+class HyperLinkTest : public QuelmoTest {
+public:
+    CHyperLink& Site() { return dialog->m_linkSite; }
+    CHyperLink& Mail() { return dialog->m_linkMail; }
+
+    // What the dialog answers when the static control asks for its colours.
+    ColourSeen ColourOf(CHyperLink& link)
+    {
+        const UniqueDC dc(::CreateCompatibleDC(nullptr));
+        const auto brush = reinterpret_cast<HBRUSH>(::SendMessageW(
+            Window(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.get()), reinterpret_cast<LPARAM>(link.GetSafeHwnd())));
+        return {::GetTextColor(dc.get()), ::GetBkMode(dc.get()), brush};
+    }
+    void Click(CHyperLink& link, int id)
+    {
+        ::SendMessageW(Window(), WM_COMMAND, MAKEWPARAM(id, STN_CLICKED), reinterpret_cast<LPARAM>(link.GetSafeHwnd()));
+    }
+    void MoveMouse(CHyperLink& link, int x, int y)
+    {
+        ::SendMessageW(link.GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    }
+};
+
+constexpr COLORREF kLinkColour = RGB(238, 0, 0);
+constexpr COLORREF kFollowedColour = RGB(85, 26, 139);
+
+TEST_F(HyperLinkTest, EachLinkIsSetUpFromItsTemplateControl)
+{
+    OpenDialog();
+    const struct {
+        const char* name;
+        CHyperLink CQuelmoDlg::*link;
+        int id;
+        POINT templateCorner;  // dialog units
+        const wchar_t* shown;
+        const wchar_t* target;
+    } cases[] = {
+        {"site", &CQuelmoDlg::m_linkSite, IDC_LINK_SITE, {134, 109}, kSiteTarget, kSiteTarget},
+        // A bare address goes to the mail program, never to a browser.
+        {"mail", &CQuelmoDlg::m_linkMail, IDC_LINK_MAIL, {134, 126}, kMailText, kMailTarget},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHyperLink& link = (*dialog).*(c.link);
+        HWND control = link.GetSafeHwnd();
+        ASSERT_EQ(control, Item(c.id));
+        EXPECT_TRUE(::GetWindowLongW(control, GWL_STYLE) & SS_NOTIFY);
+        EXPECT_EQ(WindowText(control), c.shown);
+        EXPECT_EQ(link.m_strTarget, c.target);
+
+        // Its own underlined copy of the dialog's font.
+        const auto font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
+        EXPECT_EQ(font, link.m_fontLink.get());
+        LOGFONTW linkFont{};
+        LOGFONTW dialogFont{};
+        ASSERT_NE(::GetObjectW(font, sizeof linkFont, &linkFont), 0);
+        ASSERT_NE(::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(Window(), WM_GETFONT, 0, 0)), sizeof dialogFont,
+                               &dialogFont),
+                  0);
+        EXPECT_EQ(linkFont.lfUnderline, 1);
+        EXPECT_EQ(linkFont.lfHeight, dialogFont.lfHeight);
+        EXPECT_EQ(std::wstring(linkFont.lfFaceName), std::wstring(dialogFont.lfFaceName));
+
+        // Fitted to its text, measured with that font, from where the template put it.
+        SIZE extent{};
+        HDC dc = ::GetDC(control);
+        const HGDIOBJ previous = ::SelectObject(dc, font);
+        ::GetTextExtentPoint32W(dc, c.shown, static_cast<int>(::wcslen(c.shown)), &extent);
+        ::SelectObject(dc, previous);
+        ::ReleaseDC(control, dc);
+        RECT client{};
+        ::GetClientRect(control, &client);
+        EXPECT_EQ(client.right - client.left, extent.cx);
+        EXPECT_EQ(client.bottom - client.top, extent.cy);
+        RECT placed{};
+        ::GetWindowRect(control, &placed);
+        ::MapWindowPoints(nullptr, Window(), reinterpret_cast<POINT*>(&placed), 2);
+        RECT corner{c.templateCorner.x, c.templateCorner.y, c.templateCorner.x, c.templateCorner.y};
+        ::MapDialogRect(Window(), &corner);
+        EXPECT_EQ(placed.left, corner.left);
+        EXPECT_EQ(placed.top, corner.top);
+
+        // One tool over the whole fitted control, naming the target.
+        ASSERT_TRUE(::IsWindow(link.m_tipCtrl));
+        EXPECT_EQ(::SendMessageW(link.m_tipCtrl, TTM_GETTOOLCOUNT, 0, 0), 1);
+        wchar_t tipText[256] = {};
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = control;
+        tool.uId = 1;
+        tool.lpszText = tipText;
+        ::SendMessageW(link.m_tipCtrl, TTM_GETTEXTW, std::size(tipText), reinterpret_cast<LPARAM>(&tool));
+        EXPECT_EQ(std::wstring(tipText), c.target);
+        tool.lpszText = nullptr;
+        ASSERT_TRUE(::SendMessageW(link.m_tipCtrl, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)));
+        EXPECT_TRUE(::EqualRect(&tool.rect, &client));
+    }
+}
+
+TEST_F(HyperLinkTest, ColourFollowsTheStateAndHoverWinsOverFollowed)
+{
+    OpenDialog();
+    services.shellOpenResult = 42;
+    const COLORREF hover = ::GetSysColor(COLOR_HIGHLIGHT);
+    RECT client{};
+    ::GetClientRect(Site().GetSafeHwnd(), &client);
+    const struct {
+        const char* step;
+        void (*act)(HyperLinkTest& test, const RECT& client);
+        COLORREF expected;
+    } steps[] = {
+        {"fresh", [](HyperLinkTest&, const RECT&) {}, kLinkColour},
+        {"pointer over it", [](HyperLinkTest& t, const RECT&) { t.MoveMouse(t.Site(), 2, 2); }, hover},
+        {"clicked while over it", [](HyperLinkTest& t, const RECT&) { t.Click(t.Site(), IDC_LINK_SITE); }, hover},
+        {"pointer gone",
+         [](HyperLinkTest& t, const RECT& r) { t.MoveMouse(t.Site(), r.right + 5, r.bottom + 5); }, kFollowedColour},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.act(*this, client);
+        const ColourSeen seen = ColourOf(Site());
+        EXPECT_EQ(seen.text, s.expected);
+        EXPECT_EQ(seen.backgroundMode, TRANSPARENT);
+        EXPECT_EQ(seen.brush, static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH)));
+    }
+    // The other link keeps its own state.
+    EXPECT_EQ(ColourOf(Mail()).text, kLinkColour);
+}
+
+TEST_F(HyperLinkTest, PointerOverTheLinkHoldsTheCaptureUntilItLeaves)
+{
+    OpenDialog();
+    HWND control = Site().GetSafeHwnd();
+    RECT client{};
+    ::GetClientRect(control, &client);
+    const struct {
+        const char* name;
+        POINT point;
+        bool hover;
+    } moves[] = {
+        {"enters", {1, 1}, true},
+        {"moves within", {client.right - 1, client.bottom - 1}, true},
+        {"leaves to the right", {client.right, 1}, false},
+        {"comes back", {3, 3}, true},
+        {"leaves above", {3, -4}, false},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.name);
+        MoveMouse(Site(), m.point.x, m.point.y);
+        EXPECT_EQ(Site().m_bHover != FALSE, m.hover);
+        if (m.hover) {
+            EXPECT_EQ(::GetCapture(), control);
+        } else {
+            EXPECT_NE(::GetCapture(), control);
+        }
+    }
+}
+
+TEST_F(HyperLinkTest, TheLinkSetsItsOwnCursor)
+{
+    OpenDialog();
+    ASSERT_TRUE(Site().m_hOverCursor);
+    const LRESULT handled = ::SendMessageW(Site().GetSafeHwnd(), WM_SETCURSOR,
+                                           reinterpret_cast<WPARAM>(Site().GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(handled, TRUE);
+    EXPECT_EQ(::GetCursor(), Site().m_hOverCursor.get());
+}
+
+TEST_F(HyperLinkTest, AClickOpenedByTheShellMarksTheLinkFollowed)
+{
+    const struct {
+        const char* name;
+        CHyperLink CQuelmoDlg::*link;
+        int id;
+        const wchar_t* target;
+    } cases[] = {
+        {"site", &CQuelmoDlg::m_linkSite, IDC_LINK_SITE, kSiteTarget},
+        {"mail", &CQuelmoDlg::m_linkMail, IDC_LINK_MAIL, kMailTarget},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenDialog();
+        services.shellOpenResult = 42;
+        services.calls.clear();
+        CHyperLink& link = (*dialog).*(c.link);
+        Click(link, c.id);
+        EXPECT_EQ(services.calls, std::vector<std::wstring>{L"ShellOpen " + std::wstring(c.target)});
+        EXPECT_TRUE(link.m_bFollowed);
+        EXPECT_TRUE(services.messageBoxes.empty());
+        CloseDialog();
+    }
+}
+
+TEST_F(HyperLinkTest, WhenTheShellFailsTheHtmBrowserGetsTheTarget)
+{
+    const std::wstring kShellOpen = L"ShellOpen " + std::wstring(kSiteTarget);
+    const std::wstring kBrowserStart = L"StartProcess C:\\browser.exe  " + std::wstring(kSiteTarget);
+    const std::wstring kError = L"Unable to open hyperlink:\n\n";
+    const struct {
+        const char* name;
+        std::wstring browserCommand;
+        bool commandKey;
+        INT_PTR shellResult;
+        UINT startResult;
+        std::vector<std::wstring> calls;  // after an earlier successful click
+        bool followed;
+    } cases[] = {
+        {"browser starts", L"C:\\browser.exe \"%1\"", true, 2, 33, {kShellOpen, kBrowserStart}, true},
+        {"browser fails too: its code is reported",
+         L"C:\\browser.exe \"%1\"", true, 31, 2,
+         {kShellOpen, kBrowserStart, L"Beep 48", L"MessageBox " + kError + L"The specified file was not found."},
+         false},
+        {"command too long for the value buffer: the shell's code",
+         L"C:\\" + std::wstring(300, L'b') + L".exe \"%1\"", true, 31, 33,
+         {kShellOpen, L"Beep 48",
+          L"MessageBox " + kError + L"There is no application associated\nwith the given filename extension."},
+         false},
+        {"class without an open command: the shell's code",
+         L"", false, 5, 33,
+         {kShellOpen, L"Beep 48",
+          L"MessageBox " + kError + L"The operating system denied\naccess to the specified file."},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HtmBrowserInRegistry browser(c.browserCommand);
+        if (!c.commandKey)
+            HtmBrowserInRegistry::RemoveCommand();
+        OpenDialog();
+        services.shellOpenResult = 42;
+        Click(Site(), IDC_LINK_SITE);
+        ASSERT_TRUE(Site().m_bFollowed);
+        services.calls.clear();
+        services.messageBoxes.clear();
+        services.shellOpenResult = c.shellResult;
+        services.startProcessResult = c.startResult;
+
+        Click(Site(), IDC_LINK_SITE);
+
+        EXPECT_EQ(services.calls, c.calls);
+        EXPECT_EQ(Site().m_bFollowed != FALSE, c.followed);
+        if (!c.followed) {
+            ASSERT_EQ(services.messageBoxes.size(), 1u);
+            EXPECT_EQ(services.messageBoxes[0].type, static_cast<UINT>(MB_ICONEXCLAMATION));
+            EXPECT_EQ(services.messageBoxes[0].caption, theApp.m_strAppName);
+            EXPECT_EQ(ColourOf(Site()).text, kLinkColour);
+        }
+        CloseDialog();
+    }
+}
+
+TEST_F(HyperLinkTest, DestroyingTheDialogFreesEachLinksFontAndTooltip)
+{
+    OpenDialog();
+    std::vector<HGDIOBJ> fonts;
+    std::vector<HWND> tips;
+    for (CHyperLink* link : {&Site(), &Mail()}) {
+        fonts.push_back(reinterpret_cast<HGDIOBJ>(::SendMessageW(link->GetSafeHwnd(), WM_GETFONT, 0, 0)));
+        tips.push_back(link->m_tipCtrl);
+        ASSERT_EQ(::GetObjectType(fonts.back()), static_cast<DWORD>(OBJ_FONT));
+        ASSERT_TRUE(::IsWindow(tips.back()));
+    }
+    CloseDialog();
+    for (size_t index = 0; index < fonts.size(); ++index) {
+        SCOPED_TRACE(index == 0 ? "site" : "mail");
+        EXPECT_EQ(::GetObjectType(fonts[index]), 0u);
+        EXPECT_FALSE(::IsWindow(tips[index]));
+    }
+}
+
+}  // namespace
