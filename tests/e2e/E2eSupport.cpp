@@ -1,2 +1,344 @@
 #include "E2eSupport.h"
-void SetQuelmoExePath(const char*) {}
+
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::wstring g_exePath;
+
+long long ElapsedMs(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
+}
+
+UniqueKey OpenKey(HKEY root, const std::wstring& path, REGSAM access)
+{
+    HKEY opened = nullptr;
+    if (::RegOpenKeyExW(root, path.c_str(), 0, access, &opened) != ERROR_SUCCESS)
+        return UniqueKey();
+    return UniqueKey(opened);
+}
+
+INPUT KeyInput(WORD virtualKey, bool up)
+{
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return input;
+}
+
+}  // namespace
+
+void SetQuelmoExePath(const char* path)
+{
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+    std::vector<wchar_t> wide(length > 0 ? static_cast<size_t>(length) : 1);
+    ::MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), static_cast<int>(wide.size()));
+    g_exePath = wide.data();
+    // ctest hands over a Linux path; Wine shows the Linux root as drive Z.
+    if (!g_exePath.empty() && g_exePath[0] == L'/') {
+        for (wchar_t& c : g_exePath)
+            if (c == L'/')
+                c = L'\\';
+        g_exePath.insert(0, L"Z:");
+    }
+}
+
+const std::wstring& QuelmoExePath()
+{
+    return g_exePath;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        if (condition())
+            return true;
+        if (ElapsedMs(start) > timeoutMs)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// ---- registry ----
+
+std::wstring ProfileKey(const std::wstring& appName, const std::wstring& section)
+{
+    std::wstring path = L"Software\\Quelmo\\" + appName;
+    if (!section.empty())
+        path += L"\\" + section;
+    return path;
+}
+
+void DeleteKeyTree(HKEY root, const std::wstring& path)
+{
+    ::RegDeleteTreeW(root, path.c_str());
+}
+
+bool KeyExists(HKEY root, const std::wstring& path)
+{
+    return static_cast<bool>(OpenKey(root, path, KEY_READ));
+}
+
+std::optional<DWORD> ReadDword(HKEY root, const std::wstring& path, const std::wstring& name)
+{
+    const UniqueKey key = OpenKey(root, path, KEY_QUERY_VALUE);
+    if (!key)
+        return std::nullopt;
+    DWORD type = 0;
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    if (::RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_DWORD || size != sizeof value)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::wstring> ReadText(HKEY root, const std::wstring& path, const std::wstring& name)
+{
+    const UniqueKey key = OpenKey(root, path, KEY_QUERY_VALUE);
+    if (!key)
+        return std::nullopt;
+    wchar_t buffer[1024] = {};
+    DWORD type = 0;
+    DWORD size = sizeof buffer - sizeof(wchar_t);  // room for a terminator the data may lack
+    if (::RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ)
+        return std::nullopt;
+    std::wstring text(buffer, size / sizeof(wchar_t));
+    while (!text.empty() && text.back() == L'\0')
+        text.pop_back();
+    return text;
+}
+
+void WriteText(HKEY root, const std::wstring& path, const std::wstring& name, const std::wstring& text)
+{
+    HKEY created = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &created, nullptr),
+              ERROR_SUCCESS);
+    const UniqueKey key(created);
+    ASSERT_EQ(::RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                               static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+}
+
+void WriteDword(HKEY root, const std::wstring& path, const std::wstring& name, DWORD value)
+{
+    HKEY created = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &created, nullptr),
+              ERROR_SUCCESS);
+    const UniqueKey key(created);
+    ASSERT_EQ(::RegSetValueExW(key.get(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                               sizeof value),
+              ERROR_SUCCESS);
+}
+
+void DeleteRunEntries()
+{
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+        if (const UniqueKey key = OpenKey(root, kRunKey, KEY_SET_VALUE))
+            ::RegDeleteValueW(key.get(), L"Quelmo");
+}
+
+// ---- windows ----
+
+DWORD WindowProcessId(HWND window)
+{
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(window, &processId);
+    return processId;
+}
+
+std::wstring ControlText(HWND window)
+{
+    wchar_t buffer[512] = {};
+    DWORD_PTR copied = 0;
+    if (!::SendMessageTimeoutW(window, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer),
+                               SMTO_BLOCK, kPatienceMs, &copied))
+        return L"<no answer>";
+    buffer[std::size(buffer) - 1] = L'\0';
+    return buffer;
+}
+
+HWND FocusOfThread(HWND windowOfThread)
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(windowOfThread, nullptr), &info))
+        return nullptr;
+    return info.hwndFocus;
+}
+
+HWND FindProcessWindow(DWORD processId, const wchar_t* className, HWND except)
+{
+    for (HWND found = ::FindWindowExW(nullptr, nullptr, className, nullptr); found;
+         found = ::FindWindowExW(nullptr, found, className, nullptr)) {
+        if (found != except && WindowProcessId(found) == processId && ::IsWindowVisible(found))
+            return found;
+    }
+    return nullptr;
+}
+
+bool Repainted(HWND window)
+{
+    ::InvalidateRect(window, nullptr, TRUE);
+    if (!WaitUntil([&] { return ::GetUpdateRect(window, nullptr, FALSE) == FALSE; }))
+        return false;
+    // The paint has begun; this answer comes once it is over.
+    return ProbeMs(window) >= 0;
+}
+
+long long ProbeMs(HWND window, UINT timeoutMs)
+{
+    const auto start = std::chrono::steady_clock::now();
+    DWORD_PTR result = 0;
+    if (!::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, timeoutMs, &result))
+        return -1;
+    return ElapsedMs(start);
+}
+
+long long LongestStallMs(HWND window, long long enoughMs, DWORD timeoutMs)
+{
+    // A probe may slip in before the posted work starts; the stall shows in a later one.
+    const auto start = std::chrono::steady_clock::now();
+    long long longest = 0;
+    while (longest < enoughMs && ElapsedMs(start) < timeoutMs) {
+        const long long probe = ProbeMs(window);
+        if (probe < 0)
+            return -1;
+        longest = std::max(longest, probe);
+    }
+    return longest;
+}
+
+// ---- input and hot keys ----
+
+DWORD AltHotKeyError(UINT virtualKey)
+{
+    constexpr int kProbeId = 0x5E2E;
+    if (::RegisterHotKey(nullptr, kProbeId, MOD_ALT, virtualKey)) {
+        ::UnregisterHotKey(nullptr, kProbeId);
+        return 0;
+    }
+    return ::GetLastError();
+}
+
+void PressAltWith(WORD virtualKey)
+{
+    INPUT inputs[] = {KeyInput(VK_MENU, false), KeyInput(virtualKey, false), KeyInput(virtualKey, true),
+                      KeyInput(VK_MENU, true)};
+    ASSERT_EQ(::SendInput(static_cast<UINT>(std::size(inputs)), inputs, sizeof(INPUT)), std::size(inputs));
+}
+
+void PressKey(WORD virtualKey)
+{
+    INPUT inputs[] = {KeyInput(virtualKey, false), KeyInput(virtualKey, true)};
+    ASSERT_EQ(::SendInput(static_cast<UINT>(std::size(inputs)), inputs, sizeof(INPUT)), std::size(inputs));
+}
+
+// ---- the program ----
+
+QuelmoProcess::QuelmoProcess(const std::wstring& exePath, const std::wstring& arguments)
+{
+    std::wstring commandLine = L"\"" + exePath + L"\"";
+    if (!arguments.empty())
+        commandLine += L" " + arguments;
+    // CreateProcessW may write into the command line.
+    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back(L'\0');
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!::CreateProcessW(exePath.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &info))
+        return;
+    m_process.reset(info.hProcess);
+    const UniqueKernelHandle thread(info.hThread);
+    m_id = info.dwProcessId;
+}
+
+QuelmoProcess::~QuelmoProcess()
+{
+    End();
+}
+
+bool QuelmoProcess::Exited(DWORD timeoutMs) const
+{
+    return !m_process || ::WaitForSingleObject(m_process.get(), timeoutMs) == WAIT_OBJECT_0;
+}
+
+HWND QuelmoProcess::FindMainWindow(DWORD timeoutMs) const
+{
+    HWND main = nullptr;
+    WaitUntil(
+        [&] {
+            for (HWND found = ::FindWindowExW(nullptr, nullptr, L"#32770", kMainWindowTitle); found;
+                 found = ::FindWindowExW(nullptr, found, L"#32770", kMainWindowTitle)) {
+                if (WindowProcessId(found) == m_id) {
+                    main = found;
+                    return true;
+                }
+            }
+            return Exited();
+        },
+        timeoutMs);
+    return main;
+}
+
+void QuelmoProcess::End()
+{
+    if (Exited())
+        return;
+    if (HWND main = FindMainWindow(0))
+        ::PostMessageW(main, WM_CLOSE, 0, 0);
+    if (!Exited(kPatienceMs)) {
+        ::TerminateProcess(m_process.get(), 1);
+        Exited(kPatienceMs);
+    }
+}
+
+// ---- the fixture ----
+
+void QuelmoE2eTest::SetUp()
+{
+    DeleteKeyTree(HKEY_CURRENT_USER, ProfileKey(L"Quelmo", L""));
+    DeleteKeyTree(HKEY_CURRENT_USER, ProfileKey(L"Other", L""));
+    DeleteRunEntries();
+}
+
+void QuelmoE2eTest::TearDown()
+{
+    program.reset();
+    DeleteRunEntries();
+}
+
+void QuelmoE2eTest::Start(const std::wstring& arguments, const std::wstring& exePath)
+{
+    program.emplace(exePath, arguments);
+    ASSERT_TRUE(program->Started()) << "CreateProcessW failed for " << ::testing::PrintToString(exePath)
+                                    << ", error " << ::GetLastError();
+    window = program->FindMainWindow();
+    ASSERT_NE(window, nullptr) << "no main window appeared";
+    // Its first answer comes from the running loop, so the initialisation is over.
+    ASSERT_GE(ProbeMs(window), 0) << "the main window does not answer";
+}
+
+void QuelmoE2eTest::StoreSetting(const wchar_t* name, const std::optional<DWORD>& value)
+{
+    if (value)
+        WriteDword(HKEY_CURRENT_USER, ProfileKey(L"Quelmo"), name, *value);
+}
+
+void QuelmoE2eTest::StoreSetting(const wchar_t* name, const std::optional<std::wstring>& text)
+{
+    if (text)
+        WriteText(HKEY_CURRENT_USER, ProfileKey(L"Quelmo"), name, *text);
+}

@@ -1,4 +1,107 @@
 #pragma once
-#include <cstdio>
+// Drives the real Quelmo.exe from outside, as Windows and a person would, and
+// looks only at what they could see: windows, control texts, the registry,
+// hot-key ownership, process exit.
+
+#include "platform/Handles.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 #include <string>
+
 void SetQuelmoExePath(const char* path);
+// The program under test, as a Windows path.
+const std::wstring& QuelmoExePath();
+
+inline constexpr wchar_t kMainWindowTitle[] = L"Tovrin一键关闭显示器";
+inline constexpr UINT kTrayNotify = WM_USER + 1;
+inline constexpr int kCheckLock = 1000;
+inline constexpr int kCheckRun = 1002;
+inline constexpr int kComboHot = 1008;
+inline constexpr int kEditSpin = 1013;
+inline constexpr WORD kMonitorOffCommand = 32772;
+inline constexpr WORD kTraySettingsCommand = 32774;
+inline constexpr WORD kTrayExitCommand = 32776;
+inline constexpr DWORD kPatienceMs = 10000;
+
+// Polls until the condition holds; false when it still does not after the timeout.
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kPatienceMs);
+
+// ---- registry (HKEY_CURRENT_USER unless a root is given) ----
+std::wstring ProfileKey(const std::wstring& appName, const std::wstring& section = L"Property");
+void DeleteKeyTree(HKEY root, const std::wstring& path);
+bool KeyExists(HKEY root, const std::wstring& path);
+std::optional<DWORD> ReadDword(HKEY root, const std::wstring& path, const std::wstring& name);
+// The value's type travels with it, so a REG_DWORD is never mistaken for text.
+std::optional<std::wstring> ReadText(HKEY root, const std::wstring& path, const std::wstring& name);
+void WriteText(HKEY root, const std::wstring& path, const std::wstring& name, const std::wstring& text);
+void WriteDword(HKEY root, const std::wstring& path, const std::wstring& name, DWORD value);
+inline constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+void DeleteRunEntries();
+
+// ---- windows of another process ----
+DWORD WindowProcessId(HWND window);
+// The text a control answers WM_GETTEXT with (bounded).
+std::wstring ControlText(HWND window);
+HWND FocusOfThread(HWND windowOfThread);
+// A visible top-level window of the class that the process owns, other than `except`.
+HWND FindProcessWindow(DWORD processId, const wchar_t* className, HWND except = nullptr);
+// Makes the window paint itself again and waits until it has; false when it never did.
+bool Repainted(HWND window);
+// The round trip of WM_NULL, in ms; -1 when no answer came at all.
+long long ProbeMs(HWND window, UINT timeoutMs = 30000);
+// Probes the window until one round trip has taken enoughMs (or the timeout passes)
+// and returns the longest round trip seen.
+long long LongestStallMs(HWND window, long long enoughMs, DWORD timeoutMs = kPatienceMs);
+
+// ---- input and hot keys ----
+// 0 when this process could take ALT plus the key (it is released at once), else GetLastError.
+DWORD AltHotKeyError(UINT virtualKey);
+// ALT down, the key down, the key up, ALT up, through the system's input queue.
+void PressAltWith(WORD virtualKey);
+void PressKey(WORD virtualKey);
+
+// ---- the program ----
+class QuelmoProcess {
+public:
+    QuelmoProcess(const std::wstring& exePath, const std::wstring& arguments);
+    ~QuelmoProcess();
+    QuelmoProcess(const QuelmoProcess&) = delete;
+    QuelmoProcess& operator=(const QuelmoProcess&) = delete;
+
+    bool Started() const { return static_cast<bool>(m_process); }
+    DWORD Id() const { return m_id; }
+    bool Exited(DWORD timeoutMs = 0) const;
+    // Its main window, polled for.
+    HWND FindMainWindow(DWORD timeoutMs = kPatienceMs) const;
+    // The way the tray's exit ends it; forced only when that does not work.
+    void End();
+
+private:
+    UniqueKernelHandle m_process;
+    DWORD m_id = 0;
+};
+
+// A clean profile, and the program ended and its start-with-Windows entries gone afterwards.
+class QuelmoE2eTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the program and finds its main window; use with ASSERT_NO_FATAL_FAILURE.
+    void Start(const std::wstring& arguments = L"", const std::wstring& exePath = QuelmoExePath());
+    // Stores a value in the program's profile section, when there is one to store.
+    static void StoreSetting(const wchar_t* name, const std::optional<DWORD>& value);
+    static void StoreSetting(const wchar_t* name, const std::optional<std::wstring>& text);
+    HWND Item(int id) const { return ::GetDlgItem(window, id); }
+    bool Visible() const { return ::IsWindowVisible(window) != FALSE; }
+    void PostTray(UINT mouseMessage) { ::PostMessageW(window, kTrayNotify, 0, mouseMessage); }
+    void PostCommand(WORD id) { ::PostMessageW(window, WM_COMMAND, id, 0); }
+
+    std::optional<QuelmoProcess> program;
+    HWND window = nullptr;
+};

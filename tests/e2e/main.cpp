@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s PATH\\TO\\Quelmo.exe\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PATH/TO/Quelmo.exe [gtest options]\n", argv[0]);
         return 2;
     }
     SetQuelmoExePath(argv[1]);

@@ -1,0 +1,109 @@
+#include "E2eSupport.h"
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct HeldKeyCase {
+    const char* name;
+    std::optional<std::wstring> storedHot;
+    std::vector<UINT> held;
+    std::vector<UINT> free;
+};
+
+void PrintTo(const HeldKeyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class HeldHotKeyTest : public QuelmoE2eTest, public ::testing::WithParamInterface<HeldKeyCase> {};
+
+TEST_P(HeldHotKeyTest, HoldsOnlyTheStoredCombination)
+{
+    ASSERT_NO_FATAL_FAILURE(StoreSetting(L"Hot", GetParam().storedHot));
+    ASSERT_NO_FATAL_FAILURE(Start(L"hide"));
+
+    for (UINT key : GetParam().held)
+        EXPECT_EQ(AltHotKeyError(key), static_cast<DWORD>(ERROR_HOTKEY_ALREADY_REGISTERED))
+            << "another program could take ALT+" << key;
+    for (UINT key : GetParam().free)
+        EXPECT_EQ(AltHotKeyError(key), 0u) << "ALT+" << key << " is held";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StoredNames, HeldHotKeyTest,
+    ::testing::Values(HeldKeyCase{"NothingStored", std::nullopt, {'E'}, {VK_F2}},
+                      HeldKeyCase{"Empty", L"", {'E'}, {VK_F2}},
+                      HeldKeyCase{"AltF2", L"ALT+F2", {VK_F2}, {'E'}},
+                      HeldKeyCase{"AltZ", L"ALT+Z", {'Z'}, {'E'}},
+                      // Names are compared exactly: these stand for no key at all.
+                      HeldKeyCase{"LowerCase", L"alt+f2", {}, {'E', VK_F2}},
+                      HeldKeyCase{"TrailingBlank", L"ALT+Z ", {}, {'E', 'Z'}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QuelmoE2eTest, SecondInstanceDoesNotTakeTheHotKeyFromTheFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(L"hide"));
+    QuelmoProcess second(QuelmoExePath(), L"hide");
+    ASSERT_TRUE(second.Started());
+    HWND secondWindow = second.FindMainWindow();
+    ASSERT_NE(secondWindow, nullptr);
+    ASSERT_GE(ProbeMs(secondWindow), 0);
+
+    // The first one's hot key still works; the second one runs on without it.
+    PressAltWith('E');
+    EXPECT_GE(LongestStallMs(window, 900), 900);
+    EXPECT_FALSE(second.Exited());
+    second.End();
+    EXPECT_TRUE(second.Exited());
+}
+
+// Whatever starts the action, the program's only thread then sleeps.
+struct ActionCase {
+    const char* name;
+    std::optional<std::wstring> storedHot;
+    std::optional<DWORD> storedSpin;
+    WORD hotKey;  // 0: the menu command instead
+    long long minimumStallMs;
+};
+
+void PrintTo(const ActionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ActionBlocksTest : public QuelmoE2eTest, public ::testing::WithParamInterface<ActionCase> {};
+
+TEST_P(ActionBlocksTest, LeavesTheWindowUnresponsiveForOneSecondPlusTheDelay)
+{
+    const ActionCase& action = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StoreSetting(L"Hot", action.storedHot));
+    ASSERT_NO_FATAL_FAILURE(StoreSetting(L"Spin", action.storedSpin));
+    ASSERT_NO_FATAL_FAILURE(Start(L"hide"));
+    ASSERT_TRUE(WaitUntil([&] { return !Visible(); }));
+
+    if (action.hotKey)
+        ASSERT_NO_FATAL_FAILURE(PressAltWith(action.hotKey));
+    else
+        PostCommand(kMonitorOffCommand);
+
+    EXPECT_GE(LongestStallMs(window, action.minimumStallMs, kPatienceMs + static_cast<DWORD>(action.minimumStallMs)),
+              action.minimumStallMs);
+    // Afterwards it answers again and stays hidden.
+    EXPECT_GE(ProbeMs(window), 0);
+    EXPECT_FALSE(program->Exited());
+    EXPECT_FALSE(Visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triggers, ActionBlocksTest,
+    ::testing::Values(ActionCase{"MenuCommand", std::nullopt, std::nullopt, 0, 900},
+                      ActionCase{"MenuCommandWithStoredDelay", std::nullopt, 1u, 0, 1900},
+                      ActionCase{"DefaultHotKey", std::nullopt, std::nullopt, 'E', 900},
+                      ActionCase{"StoredHotKey", L"ALT+F2", std::nullopt, VK_F2, 900}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
