@@ -14,7 +14,7 @@ struct NameCase {
     unsigned code;
 };
 
-// The spec's table, written out here independently of the code's table.
+// The names and key codes written out again, independently of the program's table.
 const NameCase kSpecNames[] = {
     {L"ALT+E", 0x45}, {L"ALT+Z", 0x5A}, {L"ALT+V", 0x56}, {L"ALT+N", 0x4E},
     {L"ALT+M", 0x4D}, {L"ALT+O", 0x4F}, {L"ALT+F1", 0x70}, {L"ALT+F2", 0x71},
