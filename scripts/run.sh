@@ -12,6 +12,7 @@
 # desktop) and build/quelmo-window.png (the settings window with its caption).
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/lib/xvfb.sh
 root=$PWD
 
 screenshot_only= docs= build_dir=
@@ -68,18 +69,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 189); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=:$n
-    for _ in $(seq 100); do
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      xdotool getdisplaygeometry >/dev/null 2>&1 && break 2
-      sleep 0.1
-    done
-    kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; xvfb_pid=
-  done
+  start_xvfb 1024x768x24 /dev/null || true
   [ -n "$xvfb_pid" ] || { echo "No Xvfb could start." >&2; exit 1; }
   echo "No \$DISPLAY: running on a virtual X server, $DISPLAY"
 fi

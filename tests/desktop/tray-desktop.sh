@@ -8,6 +8,7 @@
 # SEED_PREFIX is the build's prepared headless prefix (its wine-run.sh makes it);
 # this test runs in a copy of it that uses the X11 driver.
 set -u
+. "$(dirname "$0")/../../scripts/lib/xvfb.sh"
 
 if [ $# -ne 4 ]; then
   echo "usage: $0 QUELMO_EXE PROBE_EXE SEED_PREFIX WORK_DIR" >&2
@@ -70,19 +71,7 @@ trap 'exit 130' INT TERM
 "$server" -w
 
 # ---- an X server of our own ----
-for n in $(seq 90 189); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=:$n
-  for _ in $(seq 100); do
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    xdotool getdisplaygeometry >/dev/null 2>&1 && break 2
-    sleep 0.1
-  done
-  # Lost the number to someone else, or the server died: try the next one.
-  kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; xvfb_pid=
-done
+start_xvfb 1280x1024x24 "$work/xvfb.log"
 if [ -z "$xvfb_pid" ]; then
   fail "X server" "no Xvfb could start (see $work/xvfb.log)"
   finish
