@@ -2,17 +2,18 @@
 
 #include "app/QuelmoApp.h"
 #include "monitor/AutoRunCommand.h"
+#include "platform/WindowInfo.h"
 
 #include <windows.h>
 
+#include <utility>
+
 bool GetModulePath(std::wstring& path)
 {
-    wchar_t buffer[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameW(::GetModuleHandleW(nullptr), buffer, MAX_PATH);
-    // A full buffer means the path was cut short; a cut path would start nothing.
-    if (length == 0 || length >= MAX_PATH)
+    std::wstring found = ModuleFilePath(::GetModuleHandleW(nullptr));
+    if (found.empty())
         return false;
-    path.assign(buffer, length);
+    path = std::move(found);
     return true;
 }
 

@@ -5,8 +5,8 @@
 
 inline constexpr wchar_t kAutoRunValueName[] = L"Quelmo";
 
-// The running executable's full path; false, with path unchanged, when it
-// cannot be had whole.
+// The running executable's full path, never cut short; false, with path
+// unchanged, when it cannot be had.
 bool GetModulePath(std::wstring& path);
 
 // Removes the entry wherever it was written, silently.

@@ -3,26 +3,10 @@
 #include "platform/CommandLine.h"
 #include "platform/DialogBase.h"
 #include "platform/ProfileData.h"
+#include "platform/WindowInfo.h"
 
 #include <cstdint>
 #include <vector>
-
-namespace {
-
-std::wstring ModulePath(HINSTANCE instance)
-{
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length = ::GetModuleFileNameW(instance, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0)
-            return {};
-        if (length < buffer.size())
-            return std::wstring(buffer.data(), length);
-        buffer.resize(buffer.size() * 2);  // cut short: try again with room to spare
-    }
-}
-
-}  // namespace
 
 int CAppBase::Run(HINSTANCE instance, std::wstring_view fullCommandLine)
 {
@@ -37,7 +21,7 @@ void CAppBase::InitFromModule(HINSTANCE instance, std::wstring_view fullCommandL
 {
     m_hInstance = instance;
     m_strCmdLine = ArgumentsAfterProgramName(fullCommandLine);
-    m_strAppName = AppNameFromModulePath(ModulePath(instance));
+    m_strAppName = AppNameFromModulePath(ModuleFilePath(instance));
 }
 
 UniqueKey CAppBase::OpenSectionKey(const wchar_t* section) const

@@ -1,8 +1,8 @@
 #include "platform/ControlBase.h"
 
-#include <commctrl.h>
+#include "platform/WindowInfo.h"
 
-#include <vector>
+#include <commctrl.h>
 
 CControlBase::~CControlBase()
 {
@@ -32,11 +32,7 @@ void CControlBase::Unsubclass()
 
 std::wstring CControlBase::GetWindowText() const
 {
-    if (!m_hWnd)
-        return {};
-    std::vector<wchar_t> buffer(static_cast<size_t>(::GetWindowTextLengthW(m_hWnd)) + 1);
-    const int copied = ::GetWindowTextW(m_hWnd, buffer.data(), static_cast<int>(buffer.size()));
-    return std::wstring(buffer.data(), copied > 0 ? static_cast<size_t>(copied) : 0);
+    return WindowTextOf(m_hWnd);
 }
 
 BOOL CControlBase::PreTranslateMessage(MSG*)

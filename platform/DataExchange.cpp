@@ -4,19 +4,7 @@
 #include "platform/ControlBase.h"
 #include "platform/DialogBase.h"
 #include "platform/IntegerText.h"
-
-#include <vector>
-
-namespace {
-
-std::wstring WindowText(HWND window)
-{
-    std::vector<wchar_t> buffer(static_cast<size_t>(::GetWindowTextLengthW(window)) + 1);
-    const int copied = ::GetWindowTextW(window, buffer.data(), static_cast<int>(buffer.size()));
-    return std::wstring(buffer.data(), copied > 0 ? static_cast<size_t>(copied) : 0);
-}
-
-}  // namespace
+#include "platform/WindowInfo.h"
 
 CDataExchange::CDataExchange(CDialogBase& dialog, bool saveAndValidate)
     : m_dialog(dialog), m_bSaveAndValidate(saveAndValidate)
@@ -71,7 +59,7 @@ void DDX_CBString(CDataExchange* pDX, int id, std::wstring& value)
     HWND control = pDX->m_dialog.GetDlgItem(id);
     if (pDX->m_bSaveAndValidate) {
         pDX->Remember(value);
-        value = WindowText(control);
+        value = WindowTextOf(control);
     } else {
         // -1: search from the top; no match leaves the selection as it was.
         ::SendMessageW(control, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(value.c_str()));
@@ -85,7 +73,7 @@ void DDX_Text(CDataExchange* pDX, int id, int& value)
     HWND control = pDX->m_dialog.GetDlgItem(id);
     pDX->m_lastEdit = control;
     if (pDX->m_bSaveAndValidate) {
-        const auto number = ReadDecimalInt(WindowText(control));
+        const auto number = ReadDecimalInt(WindowTextOf(control));
         if (!number) {
             AfxMessageBox(IntegerExpectedMessage(), MB_ICONEXCLAMATION);
             pDX->Fail();

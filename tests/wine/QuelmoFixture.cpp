@@ -1,6 +1,7 @@
 #include "QuelmoFixture.h"
 
 #include "platform/Handles.h"
+#include "platform/WindowInfo.h"
 
 std::wstring ProfileKeyPath(const std::wstring& section)
 {
@@ -79,9 +80,7 @@ std::vector<std::wstring> RegistryValueNames(const std::wstring& keyPath)
 
 std::wstring WindowText(HWND window)
 {
-    wchar_t text[512] = {};
-    const int length = ::GetWindowTextW(window, text, 512);
-    return std::wstring(text, length > 0 ? static_cast<size_t>(length) : 0);
+    return WindowTextOf(window);
 }
 
 void QuelmoTest::SetUp()
