@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <vector>
 
 class CControlBase;
