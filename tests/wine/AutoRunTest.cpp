@@ -32,11 +32,7 @@ void SetDirectory(const std::wstring& path)
 // The Run-key calls among all recorded ones, in order.
 std::vector<std::wstring> RunKeyCalls(const RecordingServices& services)
 {
-    std::vector<std::wstring> found;
-    for (const std::wstring& call : services.calls)
-        if (call.rfind(L"WriteRunValue ", 0) == 0 || call.rfind(L"DeleteRunValue ", 0) == 0)
-            found.push_back(call);
-    return found;
+    return services.CallsStartingWith({L"WriteRunValue ", L"DeleteRunValue "});
 }
 
 void ExpectFailureMessages(const RecordingServices& services, size_t count, HWND owner)

@@ -26,11 +26,7 @@ std::wstring Register(HWND window, unsigned virtualKey)
 // The hot-key calls among all recorded ones, in order.
 std::vector<std::wstring> HotKeyCalls(const RecordingServices& services)
 {
-    std::vector<std::wstring> found;
-    for (const std::wstring& call : services.calls)
-        if (call.rfind(L"RegisterHotKey ", 0) == 0 || call.rfind(L"UnregisterHotKey ", 0) == 0)
-            found.push_back(call);
-    return found;
+    return services.CallsStartingWith({L"RegisterHotKey ", L"UnregisterHotKey "});
 }
 
 void ChooseHotKey(HWND list, const wchar_t* name)

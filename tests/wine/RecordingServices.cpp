@@ -111,11 +111,14 @@ void RecordingServices::Beep(UINT type)
     calls.push_back(L"Beep " + std::to_wstring(type));
 }
 
-std::vector<std::wstring> RecordingServices::CallsStartingWith(const std::wstring& prefix) const
+std::vector<std::wstring> RecordingServices::CallsStartingWith(std::initializer_list<std::wstring_view> prefixes) const
 {
     std::vector<std::wstring> found;
     for (const std::wstring& call : calls)
-        if (call.compare(0, prefix.size(), prefix) == 0)
-            found.push_back(call);
+        for (std::wstring_view prefix : prefixes)
+            if (std::wstring_view(call).substr(0, prefix.size()) == prefix) {
+                found.push_back(call);
+                break;
+            }
     return found;
 }

@@ -4,7 +4,9 @@
 
 #include "platform/Services.h"
 
+#include <initializer_list>
 #include <map>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -59,8 +61,9 @@ public:
     int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) override;
     void Beep(UINT type) override;
 
-    // The calls whose text begins with the prefix.
-    std::vector<std::wstring> CallsStartingWith(const std::wstring& prefix) const;
+    // The calls whose text begins with any of the prefixes, in order.
+    std::vector<std::wstring> CallsStartingWith(std::initializer_list<std::wstring_view> prefixes) const;
+    std::vector<std::wstring> CallsStartingWith(std::wstring_view prefix) const { return CallsStartingWith({prefix}); }
 };
 
 std::wstring RootName(HKEY root);
