@@ -82,7 +82,7 @@ void DDX_Text(CDataExchange* pDX, int id, int& value)
         pDX->Remember(value);
         value = *number;
     } else {
-        ::SetWindowTextW(control, std::to_wstring(value).c_str());
+        ::SetWindowTextW(control, DecimalText(value).c_str());
     }
 }
 
@@ -103,5 +103,5 @@ std::wstring IntegerExpectedMessage()
 
 std::wstring IntegerRangeMessage(int minimum, int maximum)
 {
-    return L"请输入一个 " + std::to_wstring(minimum) + L" 至 " + std::to_wstring(maximum) + L" 之间的整数。";
+    return L"请输入一个 " + DecimalText(minimum) + L" 至 " + DecimalText(maximum) + L" 之间的整数。";
 }

@@ -1,6 +1,7 @@
 #include "platform/IntegerText.h"
 
 #include <climits>
+#include <iterator>
 
 namespace {
 
@@ -41,4 +42,19 @@ std::optional<int> ReadDecimalInt(std::wstring_view text)
     if (negative)
         return magnitude >= limit ? INT_MIN : static_cast<int>(-magnitude);
     return magnitude > INT_MAX ? INT_MAX : static_cast<int>(magnitude);
+}
+
+std::wstring DecimalText(int value)
+{
+    // Works on the magnitude as unsigned, so INT_MIN needs no special case.
+    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    wchar_t digits[12];
+    wchar_t* first = std::end(digits);
+    do {
+        *--first = static_cast<wchar_t>(L'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--first = L'-';
+    return std::wstring(first, std::end(digits));
 }

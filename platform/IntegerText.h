@@ -1,7 +1,8 @@
 #pragma once
-// Reading a decimal integer from text the way the format "%d" reads it (window-free).
+// Decimal integers in text: read the way the format "%d" reads them, and written (window-free).
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 // Skips leading white space (space, \t, \n, \r, \v, \f), takes an optional '+'
@@ -9,3 +10,7 @@
 // nullopt when no digit follows. A number beyond the int range saturates to
 // INT_MAX or INT_MIN (so that a later range check rejects it).
 std::optional<int> ReadDecimalInt(std::wstring_view text);
+
+// The integer as "%d" writes it: an optional '-' and the decimal digits.
+// (std::to_wstring would link the whole printf engine into the program.)
+std::wstring DecimalText(int value);

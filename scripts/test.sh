@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs what is missing, builds everything and runs every test:
-# the window-free code natively, the 32-bit release build's checks, and the
-# Windows tests under Wine in a fresh prefix.
+# the window-free code natively, the checks of both release programs, and the
+# Windows tests under Wine in a fresh prefix, which run those release programs.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -10,9 +10,11 @@ cmake --preset native
 cmake --build --preset native -j2
 ctest --preset native
 
-cmake --preset win32-release
-cmake --build --preset win32-release -j2
-ctest --preset win32-release
+for release in release-win64 release-win32; do
+  cmake --preset $release
+  cmake --build --preset $release -j2
+  ctest --preset $release
+done
 
 cmake --preset win64
 cmake --build --preset win64 -j2

@@ -1,5 +1,7 @@
 #include "ui/OpenErrorText.h"
 
+#include "platform/IntegerText.h"
+
 #include <string_view>
 
 namespace {
@@ -33,7 +35,7 @@ std::wstring OpenErrorReason(int code)
         if (entry.code == code)
             return std::wstring(entry.reason);
     }
-    return L"Unknown Error (" + std::to_wstring(code) + L") occurred.";
+    return L"Unknown Error (" + DecimalText(code) + L") occurred.";
 }
 
 std::wstring OpenErrorMessage(int code)

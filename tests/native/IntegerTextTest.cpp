@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -56,6 +57,18 @@ TEST(IntegerTextTest, ReadsOnlyTheView)
     const wchar_t text[] = L"12345";
     EXPECT_EQ(ReadDecimalInt(std::wstring_view(text, 2)), std::optional<int>(12));
     EXPECT_EQ(ReadDecimalInt(std::wstring_view(text, 0)), std::nullopt);
+}
+
+TEST(IntegerTextTest, DecimalTextRoundTrips)
+{
+    const std::pair<int, const wchar_t*> cases[] = {
+        {0, L"0"}, {7, L"7"}, {100, L"100"}, {-5, L"-5"},
+        {INT_MAX, L"2147483647"}, {INT_MIN, L"-2147483648"},
+    };
+    for (const auto& [value, text] : cases) {
+        EXPECT_EQ(DecimalText(value), text);
+        EXPECT_EQ(ReadDecimalInt(DecimalText(value)), value);
+    }
 }
 
 } // namespace
