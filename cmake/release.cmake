@@ -3,8 +3,10 @@
 
 # No exceptions or RTTI: nothing in the program throws, and without them none of the
 # C++ runtime's exception machinery is linked in (see platform/RuntimeSupport.cpp).
+# Link-time optimisation across the whole program, in one partition: smallest,
+# and the same output whatever the number of jobs.
 add_compile_options(
-  -Os -g
+  -Os -g -flto -flto-partition=one
   -ffunction-sections -fdata-sections
   -fno-exceptions -fno-rtti -fno-threadsafe-statics
   -fno-ident
@@ -13,6 +15,7 @@ add_compile_options(
   -ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
 
 add_link_options(
+  -Os -flto -flto-partition=one
   -Wl,--gc-sections
   -Wl,--no-insert-timestamp
   # Windows 7 and later, as the manifest says; a terminal-server-aware program.
@@ -21,9 +24,16 @@ add_link_options(
   -Wl,--tsaware -Wl,--dynamicbase -Wl,--nxcompat)
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   add_link_options(-Wl,--high-entropy-va)
+else()
+  # On i686 the unwind tables serve only C++ exceptions, which the program does not
+  # use; debuggers take the frames from the debug file. (On x86_64 they are the
+  # system's own unwind data, which Windows needs to walk the stack: kept there.)
+  add_compile_options(-fno-asynchronous-unwind-tables -fno-unwind-tables)
+  add_link_options(-fno-asynchronous-unwind-tables -fno-unwind-tables)
 endif()
 
-set(QUELMO_OBJCOPY ${QUELMO_MINGW_PREFIX}-objcopy)
+# objcopy stamps PE files with the time of day unless told the date to use.
+set(QUELMO_OBJCOPY ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${QUELMO_MINGW_PREFIX}-objcopy)
 
 # Moves a linked program's debug information into PROGRAM.debug beside it and
 # leaves the program stripped, with a link to that file for debuggers.
