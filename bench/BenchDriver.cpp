@@ -1,0 +1,288 @@
+// Starts Quelmo.exe and the floor program alternately, measures each run and prints
+// the medians of both and their ratios. Meant for Wine, where some of the usual
+// counters are missing or wrong; see the notes at each measurement.
+//
+// quelmo_bench.exe RELEASE_EXE FLOOR_EXE [PAIRS] [IDLE_SECONDS] [LABEL]
+
+#include "platform/Handles.h"
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Run {
+    double idleMs = 0;       // CreateProcess until WaitForInputIdle returns
+    double readyMs = 0;      // until then and its dialog exists: Wine may report idle earlier
+    double privateKb = 0;    // PagefileUsage: Wine reports PrivateUsage as 0
+    double workingSetKb = 0;
+    double startCpuMs = 0;   // kernel and user time used up to the idle window
+    double idleCpuMs = 0;    // kernel and user time over the idle window
+};
+
+struct Options {
+    std::wstring release;
+    std::wstring floor;
+    int pairs = 15;
+    int idleSeconds = 5;
+    std::wstring label = L"x64";
+};
+
+double NowMs()
+{
+    static const LONGLONG frequency = [] {
+        LARGE_INTEGER f;
+        ::QueryPerformanceFrequency(&f);
+        return f.QuadPart;
+    }();
+    LARGE_INTEGER now;
+    ::QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency);
+}
+
+// The head of the documented SYSTEM_PROCESS_INFORMATION record, with the times that
+// winternl.h hides in its reserved bytes.
+struct ProcessRecord {
+    ULONG NextEntryOffset;
+    ULONG NumberOfThreads;
+    LARGE_INTEGER WorkingSetPrivateSize;
+    ULONG HardFaultCount;
+    ULONG NumberOfThreadsHighWatermark;
+    ULONGLONG CycleTime;
+    LARGE_INTEGER CreateTime;
+    LARGE_INTEGER UserTime;
+    LARGE_INTEGER KernelTime;
+    USHORT NameLength;
+    USHORT NameMaximumLength;
+    PWSTR NameBuffer;
+    LONG BasePriority;
+    HANDLE UniqueProcessId;
+};
+
+using QuerySystemInformation = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+constexpr ULONG kSystemProcessInformation = 5;
+constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
+
+QuerySystemInformation LoadQuery()
+{
+    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll ? reinterpret_cast<QuerySystemInformation>(
+                       reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtQuerySystemInformation")))
+                 : nullptr;
+}
+
+// Wine's GetProcessTimes on another process answers with the caller's own times, so
+// the process list, which the server fills per process, is asked instead. In ms; -1 if absent.
+double CpuMs(DWORD processId)
+{
+    static const QuerySystemInformation query = LoadQuery();
+    if (!query)
+        return -1;
+    static std::vector<unsigned char> buffer(1 << 16);
+    LONG status = 0;
+    for (;;) {
+        ULONG needed = 0;
+        status = query(kSystemProcessInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+        if (status != kInfoLengthMismatch)
+            break;
+        buffer.resize(std::max<std::size_t>(buffer.size() * 2, needed + 4096));
+    }
+    if (status < 0)
+        return -1;
+    std::size_t offset = 0;
+    for (;;) {
+        ProcessRecord record;
+        std::memcpy(&record, buffer.data() + offset, sizeof record);
+        if (reinterpret_cast<ULONG_PTR>(record.UniqueProcessId) == processId)
+            return static_cast<double>(record.KernelTime.QuadPart + record.UserTime.QuadPart) / 10000.0;
+        if (record.NextEntryOffset == 0)
+            return -1;
+        offset += record.NextEntryOffset;
+    }
+}
+
+struct WindowSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK MatchDialog(HWND window, LPARAM param)
+{
+    auto* search = reinterpret_cast<WindowSearch*>(param);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    wchar_t className[16] = {};
+    ::GetClassNameW(window, className, 16);
+    if (owner == search->processId && std::wcscmp(className, L"#32770") == 0) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FindDialog(DWORD processId)
+{
+    WindowSearch search{processId, nullptr};
+    ::EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+bool Measure(const std::wstring& exe, int idleSeconds, Run& run)
+{
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    const double start = NowMs();
+    if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &info)) {
+        std::fwprintf(stderr, L"cannot start %ls: error %lu\n", exe.c_str(), ::GetLastError());
+        return false;
+    }
+    const UniqueKernelHandle process(info.hProcess);
+    const UniqueKernelHandle thread(info.hThread);
+
+    const DWORD idle = ::WaitForInputIdle(process.get(), 15000);
+    run.idleMs = NowMs() - start;
+    HWND dialog = nullptr;
+    while (!(dialog = FindDialog(info.dwProcessId)) && NowMs() - start < 15000)
+        ::Sleep(1);
+    run.readyMs = NowMs() - start;
+    if (idle != 0 || !dialog) {
+        std::fwprintf(stderr, L"%ls never became ready (wait %lu, window %p)\n", exe.c_str(), idle,
+                      static_cast<void*>(dialog));
+        ::TerminateProcess(process.get(), 1);
+        return false;
+    }
+
+    // Let start-up work finish (the first paint, Wine's own helpers) before the idle window.
+    ::Sleep(1000);
+    const double cpuBefore = CpuMs(info.dwProcessId);
+    ::Sleep(static_cast<DWORD>(idleSeconds) * 1000);
+    const double cpuAfter = CpuMs(info.dwProcessId);
+    run.startCpuMs = cpuBefore;
+    run.idleCpuMs = cpuBefore < 0 || cpuAfter < 0 ? -1 : cpuAfter - cpuBefore;
+
+    PROCESS_MEMORY_COUNTERS_EX memory{};
+    memory.cb = sizeof memory;
+    if (::GetProcessMemoryInfo(process.get(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory)) {
+        run.privateKb = static_cast<double>(memory.PagefileUsage) / 1024.0;
+        run.workingSetKb = static_cast<double>(memory.WorkingSetSize) / 1024.0;
+    }
+
+    // The way a user ends it: close the dialog, then the process must end by itself.
+    ::PostMessageW(dialog, WM_CLOSE, 0, 0);
+    if (::WaitForSingleObject(process.get(), 10000) != WAIT_OBJECT_0) {
+        std::fwprintf(stderr, L"%ls did not end after WM_CLOSE\n", exe.c_str());
+        ::TerminateProcess(process.get(), 1);
+        return false;
+    }
+    return true;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+template <class Field>
+std::vector<double> Column(const std::vector<Run>& runs, Field field)
+{
+    std::vector<double> values;
+    for (const Run& run : runs)
+        values.push_back(run.*field);
+    return values;
+}
+
+double FileKb(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return -1;
+    return static_cast<double>((static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow) / 1024.0;
+}
+
+void PrintRow(const wchar_t* name, const wchar_t* unit, double release, double floor)
+{
+    if (floor > 0)
+        std::wprintf(L"%-22ls %10.1f %10.1f %8.3f  %ls\n", name, release, floor, release / floor, unit);
+    else
+        std::wprintf(L"%-22ls %10.1f %10.1f %8ls  %ls\n", name, release, floor, L"-", unit);
+}
+
+bool ParseOptions(int argc, wchar_t** argv, Options& options)
+{
+    if (argc < 3)
+        return false;
+    options.release = argv[1];
+    options.floor = argv[2];
+    if (argc > 3)
+        options.pairs = std::max(1, _wtoi(argv[3]));
+    if (argc > 4)
+        options.idleSeconds = std::max(1, _wtoi(argv[4]));
+    if (argc > 5)
+        options.label = argv[5];
+    return true;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fwprintf(stderr, L"usage: quelmo_bench RELEASE_EXE FLOOR_EXE [PAIRS] [IDLE_SECONDS] [LABEL]\n");
+        return 2;
+    }
+
+    std::vector<Run> release;
+    std::vector<Run> floor;
+    int failures = 0;
+    for (int pair = 0; pair < options.pairs; ++pair) {
+        // Who goes first alternates too, so neither always follows the other's exit.
+        const bool releaseFirst = pair % 2 == 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool isRelease = (turn == 0) == releaseFirst;
+            Run run;
+            if (Measure(isRelease ? options.release : options.floor, options.idleSeconds, run)) {
+                (isRelease ? release : floor).push_back(run);
+                std::wprintf(L"%ls pair %2d %-7ls input idle %7.1f ms  ready %7.1f ms  private %7.0f KB  "
+                             L"working set %7.0f KB  start cpu %6.1f ms  idle cpu %5.1f ms\n",
+                             options.label.c_str(), pair + 1, isRelease ? L"Quelmo" : L"floor", run.idleMs,
+                             run.readyMs, run.privateKb, run.workingSetKb, run.startCpuMs, run.idleCpuMs);
+            } else {
+                ++failures;
+            }
+            std::fflush(stdout);
+        }
+    }
+
+    std::wprintf(L"\n%ls: medians of %zu Quelmo and %zu floor runs, %d s idle each\n", options.label.c_str(),
+                 release.size(), floor.size(), options.idleSeconds);
+    std::wprintf(L"%-22ls %10ls %10ls %8ls\n", L"", L"Quelmo", L"floor", L"ratio");
+    PrintRow(L"start to input idle", L"ms", Median(Column(release, &Run::idleMs)),
+             Median(Column(floor, &Run::idleMs)));
+    PrintRow(L"start to ready", L"ms", Median(Column(release, &Run::readyMs)), Median(Column(floor, &Run::readyMs)));
+    PrintRow(L"private memory", L"KB", Median(Column(release, &Run::privateKb)),
+             Median(Column(floor, &Run::privateKb)));
+    PrintRow(L"working set", L"KB", Median(Column(release, &Run::workingSetKb)),
+             Median(Column(floor, &Run::workingSetKb)));
+    PrintRow(L"start-up cpu", L"ms", Median(Column(release, &Run::startCpuMs)),
+             Median(Column(floor, &Run::startCpuMs)));
+    PrintRow(L"idle cpu", L"ms", Median(Column(release, &Run::idleCpuMs)), Median(Column(floor, &Run::idleCpuMs)));
+    PrintRow(L"exe size", L"KB", FileKb(options.release), FileKb(options.floor));
+    std::fflush(stdout);
+    return failures == 0 ? 0 : 1;
+}
