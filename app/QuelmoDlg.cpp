@@ -28,6 +28,9 @@ INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM)
 CQuelmoDlg::CQuelmoDlg()
     : CDialogBase(IDD_QUELMO_DIALOG, nullptr),
       m_hIcon(::LoadIconW(theApp.m_hInstance, MAKEINTRESOURCEW(IDR_MAINFRAME))),
+      m_hSmallIcon(static_cast<HICON>(::LoadImageW(theApp.m_hInstance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                                   ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON),
+                                                   LR_DEFAULTCOLOR))),
       m_nid{}
 {
     m_nid.cbSize = sizeof m_nid;
@@ -47,7 +50,7 @@ BOOL CQuelmoDlg::OnInitDialog()
 
     AddSystemMenuItem();
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon.get()));
 
     FillHotKeyList();
     LoadSettings();

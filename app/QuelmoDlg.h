@@ -4,6 +4,7 @@
 
 #include "platform/ControlBase.h"
 #include "platform/DialogBase.h"
+#include "platform/Handles.h"
 #include "ui/HyperLink.h"
 
 #include <shellapi.h>
@@ -51,6 +52,9 @@ private:
 
 public:
     HICON m_hIcon = nullptr;  // shared resource icon: the system owns it
+    // The icon drawn at the small-icon size, for the title bar and the tray, rather
+    // than the large one shrunk by the shell.
+    UniqueIcon m_hSmallIcon;
     CHyperLink m_linkSite;
     CHyperLink m_linkMail;
     NOTIFYICONDATAW m_nid;

@@ -1,7 +1,10 @@
 #!/bin/sh
-# Draws the Quelmo icon (a flat monitor with a power sign: "display off")
-# and writes it as OUT.ico with 32-bit RGBA images of 128, 72, 64, 48, 32
-# and 16 pixels, in that order. Needs ImageMagick's convert.
+# Draws the Quelmo icon (a flat monitor with a power sign: "display off") and
+# writes OUT.ico with 32-bit images of 256, 128, 72, 64, 48, 40, 32, 24, 20 and
+# 16 pixels. The small sizes (up to 24 px, what the tray and title bar load) are
+# stored as bitmaps, which every Windows reads; the larger ones as PNG, which
+# Windows reads since Vista and which makes them a tenth of the size.
+# Needs ImageMagick's convert.
 set -eu
 
 if [ $# -ne 1 ]; then
@@ -9,6 +12,8 @@ if [ $# -ne 1 ]; then
     exit 2
 fi
 out=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
 frame='#263238'
 screen='#1e88e5'
@@ -68,17 +73,60 @@ small() {
         "rectangle 6,9 9,9"
 }
 
-# One image per size, in the order of the list. The drawings go inline:
-# Debian's ImageMagick policy refuses @file arguments. +antialias only where
-# the picture is already on whole pixels.
-set --
-for s in 128 72 64 48; do
-    set -- "$@" '(' -size "${s}x$s" xc:none -draw "$(large "$s")" ')'
-done
-set -- "$@" '(' -size 32x32 xc:none -draw "$(medium)" ')'
-set -- "$@" '(' -size 16x16 xc:none +antialias -draw "$(small)" ')'
+# One picture per size. The drawings go inline: Debian's ImageMagick policy
+# refuses @file arguments. +antialias only where the picture is already on whole
+# pixels. No dates or comments, so equal input gives equal bytes.
+draw() {  # draw SIZE OUT.png
+    case $1 in
+        16) picture=$(small); smooth=+antialias ;;
+        32) picture=$(medium); smooth=-antialias ;;
+        *) picture=$(large "$1"); smooth=-antialias ;;
+    esac
+    convert -size "${1}x$1" xc:none $smooth -draw "$picture" -alpha on -depth 8 -strip "PNG32:$work/drawn.png"
+    # The smallest of the PNG row filters (the quality's last digit), at full compression.
+    best=
+    for quality in 90 91 92 93 94 95; do
+        convert "$work/drawn.png" -strip -define png:exclude-chunks=date,time,tIME \
+            -quality $quality "PNG32:$work/try.png"
+        if [ -z "$best" ] || [ "$(wc -c <"$work/try.png")" -lt "$(wc -c <"$2")" ]; then
+            mv "$work/try.png" "$2"
+            best=$quality
+        fi
+    done
+}
 
-# No dates or comments, so equal input gives equal bytes.
-convert "$@" -alpha on -depth 8 -strip +set date:create +set date:modify \
-    -define png:exclude-chunks=date,time \
-    "ICO:$out"
+# Little-endian numbers, byte by byte, for the icon's directory.
+le16() { printf "$(printf '\\%03o\\%03o' $(($1 & 255)) $(($1 >> 8 & 255)))"; }
+le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16 & 65535)); }
+
+sizes="256 128 72 64 48 40 32 24 20 16"
+count=0
+for s in $sizes; do
+    draw "$s" "$work/$s.png"
+    if [ "$s" -le 24 ]; then
+        # ImageMagick writes a one-image icon of this size as a bitmap with its mask;
+        # its image starts after the 6-byte header and the 16-byte entry.
+        convert "$work/$s.png" "ICO:$work/$s.ico"
+        tail -c +23 "$work/$s.ico" >"$work/$s.img"
+    else
+        cp "$work/$s.png" "$work/$s.img"
+    fi
+    count=$((count + 1))
+done
+
+# The icon file: header, one 16-byte entry per image, then the images in order.
+{
+    le16 0; le16 1; le16 $count
+    offset=$((6 + 16 * count))
+    for s in $sizes; do
+        bytes=$(wc -c <"$work/$s.img")
+        printf "$(printf '\\%03o\\%03o' $((s & 255)) $((s & 255)))"  # 256 is written as 0
+        printf '\000\000'   # no palette, reserved
+        le16 1; le16 32
+        le32 "$bytes"; le32 "$offset"
+        offset=$((offset + bytes))
+    done
+    for s in $sizes; do
+        cat "$work/$s.img"
+    done
+} >"$out"

@@ -1,17 +1,29 @@
 #!/bin/sh
 # The shipped program must be a GUI program of the expected architecture that
-# imports only DLLs every Windows has: one file to copy, nothing to install.
+# imports only DLLs every Windows has (one file to copy, nothing to install),
+# declares Windows 7 as its minimum, carries no debug information, and stays
+# within its size budget: a compiler or library change that drags a runtime back
+# in fails here rather than slipping into a release.
 set -eu
 exe=$1 arch=$2 objdump=$3
+max_bytes=65536
 fail() { echo "FAIL: $*"; exit 1; }
 
 headers=$($objdump -p "$exe")
+field() { echo "$headers" | sed -n "s|^$1[[:space:]]*||p" | head -n1; }
+
 case $arch in
-  x86) echo "$headers" | grep -q '^Magic.*010b' || fail "not a 32-bit (PE32) image" ;;
-  amd64) echo "$headers" | grep -q '^Magic.*020b' || fail "not a 64-bit (PE32+) image" ;;
+  x86) [ "$(field Magic)" = "010b	(PE32)" ] || fail "not a 32-bit (PE32) image" ;;
+  amd64) [ "$(field Magic)" = "020b	(PE32+)" ] || fail "not a 64-bit (PE32+) image" ;;
   *) fail "unknown architecture $arch" ;;
 esac
 echo "$headers" | grep -q '^Subsystem.*(Windows GUI)' || fail "not a Windows GUI program"
+for version in OSystem Subsystem; do
+  [ "$(field "Major${version}Version")" = 6 ] && [ "$(field "Minor${version}Version")" = 1 ] ||
+    fail "the minimum ${version} version is not 6.1 (Windows 7)"
+done
+echo "$headers" | grep -q 'TERMINAL_SERVICE_AWARE' || fail "not marked terminal-server aware"
+[ "$(field Time/Date)" = "Thu Jan  1 00:00:00 1970" ] || fail "the header carries a build time"
 
 allowed='kernel32.dll user32.dll gdi32.dll shell32.dll advapi32.dll comctl32.dll msvcrt.dll'
 imports=$(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
@@ -22,4 +34,11 @@ for dll in $imports; do
     *) fail "imports $dll, which is not a system DLL" ;;
   esac
 done
-echo "ok: $arch GUI program importing only: $(echo $imports)"
+
+debug_sections=$($objdump -h "$exe" | awk '$2 ~ /^\.(debug|zdebug|stab)/ {print $2}')
+[ -z "$debug_sections" ] || fail "carries debug sections: $(echo $debug_sections)"
+[ -s "$exe.debug" ] || fail "no debug file $exe.debug beside the program"
+
+bytes=$(wc -c <"$exe")
+[ "$bytes" -le "$max_bytes" ] || fail "$bytes bytes, over the budget of $max_bytes"
+echo "ok: $arch GUI program for Windows 7 and later, $bytes bytes, importing only: $(echo $imports)"

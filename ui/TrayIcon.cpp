@@ -13,7 +13,7 @@ constexpr wchar_t kTrayTip[] = L"Tovrin网站推出的一箭关闭显示器";
 
 void CQuelmoDlg::AddTrayIcon()
 {
-    m_nid.hIcon = m_hIcon;
+    m_nid.hIcon = m_hSmallIcon.get();
     m_nid.hWnd = m_hWnd;
     m_nid.uCallbackMessage = WM_TRAY_NOTIFY;
     std::wcsncpy(m_nid.szTip, kTrayTip, std::size(m_nid.szTip) - 1);

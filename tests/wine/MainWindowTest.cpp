@@ -79,7 +79,9 @@ TEST_F(MainWindowTest, WindowHasItsIconsAndTheAboutItemDoesNothingHarmful)
 {
     OpenDialog();
     EXPECT_NE(::SendMessageW(Window(), WM_GETICON, ICON_BIG, 0), 0);
-    EXPECT_EQ(::SendMessageW(Window(), WM_GETICON, ICON_BIG, 0), ::SendMessageW(Window(), WM_GETICON, ICON_SMALL, 0));
+    EXPECT_EQ(reinterpret_cast<HICON>(::SendMessageW(Window(), WM_GETICON, ICON_BIG, 0)), dialog->m_hIcon);
+    // The title bar gets the picture drawn for the small size.
+    EXPECT_EQ(reinterpret_cast<HICON>(::SendMessageW(Window(), WM_GETICON, ICON_SMALL, 0)), dialog->m_hSmallIcon.get());
     EXPECT_EQ(reinterpret_cast<HICON>(::SendMessageW(Window(), WM_QUERYDRAGICON, 0, 0)), dialog->m_hIcon);
 }
 

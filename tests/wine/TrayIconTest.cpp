@@ -26,7 +26,16 @@ void ExpectTheIconRecord(const NOTIFYICONDATAW& record, const CQuelmoDlg& dialog
     EXPECT_EQ(record.uFlags, 7u) << "NIF_MESSAGE | NIF_ICON | NIF_TIP";
     EXPECT_EQ(record.uCallbackMessage, 1025u) << "WM_USER + 1";
     EXPECT_NE(record.hIcon, nullptr);
-    EXPECT_EQ(record.hIcon, dialog.m_hIcon);
+    EXPECT_EQ(record.hIcon, dialog.m_hSmallIcon.get());
+    // Drawn at the small-icon size, not the large icon left to the shell to shrink.
+    ICONINFO info{};
+    ASSERT_TRUE(::GetIconInfo(record.hIcon, &info));
+    BITMAP colour{};
+    ::GetObjectW(info.hbmColor, sizeof colour, &colour);
+    EXPECT_EQ(colour.bmWidth, ::GetSystemMetrics(SM_CXSMICON));
+    EXPECT_EQ(colour.bmHeight, ::GetSystemMetrics(SM_CYSMICON));
+    ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
     EXPECT_EQ(std::wstring(record.szTip), kTip);
     EXPECT_TRUE(std::all_of(record.szTip + std::size(kTip) - 1, std::end(record.szTip), [](wchar_t c) { return c == 0; }))
         << "the rest of the tip stays zero";
