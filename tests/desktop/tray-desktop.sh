@@ -15,8 +15,9 @@ if [ $# -ne 4 ]; then
   exit 2
 fi
 exe=$(realpath "$1") probe=$(realpath "$2") seed=$3 work=$4
-wine=/usr/lib/wine/wine64
-server=/usr/lib/wine/wineserver64
+# The Wine the build's wrapper uses, which runs the i686 program too (wine, server,
+# QEMU_LD_PREFIX); the plain 64-bit one when that is not set up.
+eval "$("$(dirname "$0")/../../scripts/lib/wine32.sh" --env)"
 desktop_name=shell
 desktop_size=1024x768
 patience=60   # seconds any single wait may take before it counts as failed
@@ -65,7 +66,10 @@ trap 'exit 130' INT TERM
   DISPLAY= "$wine" reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f
   # A fresh profile, and no start-with-Windows entry left by other tests that Wine would start.
   DISPLAY= "$wine" reg delete 'HKCU\Software\Quelmo' /f
-  DISPLAY= "$wine" reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Run' /v Quelmo /f
+  # A 32-bit program writes its machine-wide entry into the registry's 32-bit view.
+  for view in 64 32; do
+    DISPLAY= "$wine" reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Run' /v Quelmo /f /reg:$view
+  done
 } >/dev/null 2>&1
 # The next program must meet a server that has seen the driver change.
 "$server" -w
