@@ -9,6 +9,7 @@
 namespace {
 
 std::wstring g_exePath;
+REGSAM g_registryView = KEY_WOW64_64KEY;
 
 long long ElapsedMs(std::chrono::steady_clock::time_point since)
 {
@@ -32,9 +33,31 @@ INPUT KeyInput(WORD virtualKey, bool up)
     return input;
 }
 
+// The machine field of the file's PE header; 0 when it is no PE file.
+WORD PeMachine(const std::wstring& path)
+{
+    const UniqueKernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
+        return 0;
+    const auto readAt = [&](LONG offset, void* data, DWORD size) {
+        DWORD read = 0;
+        return ::SetFilePointer(file.get(), offset, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+               ::ReadFile(file.get(), data, size, &read, nullptr) && read == size;
+    };
+    IMAGE_DOS_HEADER dos{};
+    DWORD signature = 0;
+    IMAGE_FILE_HEADER header{};
+    if (!readAt(0, &dos, sizeof dos) || dos.e_magic != IMAGE_DOS_SIGNATURE || dos.e_lfanew <= 0 ||
+        !readAt(dos.e_lfanew, &signature, sizeof signature) || signature != IMAGE_NT_SIGNATURE ||
+        !readAt(dos.e_lfanew + static_cast<LONG>(sizeof signature), &header, sizeof header))
+        return 0;
+    return header.Machine;
+}
+
 }  // namespace
 
-void SetQuelmoExePath(const char* path)
+bool SetQuelmoExePath(const char* path)
 {
     const int length = ::MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
     std::vector<wchar_t> wide(length > 0 ? static_cast<size_t>(length) : 1);
@@ -47,11 +70,26 @@ void SetQuelmoExePath(const char* path)
                 c = L'\\';
         g_exePath.insert(0, L"Z:");
     }
+    switch (PeMachine(g_exePath)) {
+    case IMAGE_FILE_MACHINE_I386:
+        g_registryView = KEY_WOW64_32KEY;
+        return true;
+    case IMAGE_FILE_MACHINE_AMD64:
+        g_registryView = KEY_WOW64_64KEY;
+        return true;
+    default:
+        return false;
+    }
 }
 
 const std::wstring& QuelmoExePath()
 {
     return g_exePath;
+}
+
+REGSAM QuelmoRegistryView()
+{
+    return g_registryView;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
@@ -101,9 +139,9 @@ std::optional<DWORD> ReadDword(HKEY root, const std::wstring& path, const std::w
     return value;
 }
 
-std::optional<std::wstring> ReadText(HKEY root, const std::wstring& path, const std::wstring& name)
+std::optional<std::wstring> ReadText(HKEY root, const std::wstring& path, const std::wstring& name, REGSAM view)
 {
-    const UniqueKey key = OpenKey(root, path, KEY_QUERY_VALUE);
+    const UniqueKey key = OpenKey(root, path, KEY_QUERY_VALUE | view);
     if (!key)
         return std::nullopt;
     wchar_t buffer[1024] = {};
@@ -143,8 +181,12 @@ void WriteDword(HKEY root, const std::wstring& path, const std::wstring& name, D
 
 void DeleteRunEntries()
 {
-    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
-        if (const UniqueKey key = OpenKey(root, kRunKey, KEY_SET_VALUE))
+    const struct {
+        HKEY root;
+        REGSAM view;
+    } places[] = {{HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY}, {HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY}, {HKEY_CURRENT_USER, 0}};
+    for (const auto& place : places)
+        if (const UniqueKey key = OpenKey(place.root, kRunKey, KEY_SET_VALUE | place.view))
             ::RegDeleteValueW(key.get(), L"Quelmo");
 }
 

@@ -13,9 +13,13 @@
 #include <optional>
 #include <string>
 
-void SetQuelmoExePath(const char* path);
+// False when the file is no Windows program for x86 or x86_64.
+bool SetQuelmoExePath(const char* path);
 // The program under test, as a Windows path.
 const std::wstring& QuelmoExePath();
+// The registry view the program under test writes HKLM\Software in: an elevated
+// 32-bit program writes to the 32-bit one (Wow6432Node). HKCU's keys used here are shared.
+REGSAM QuelmoRegistryView();
 
 inline constexpr wchar_t kMainWindowTitle[] = L"Tovrin一键关闭显示器";
 inline constexpr UINT kTrayNotify = WM_USER + 1;
@@ -31,16 +35,18 @@ inline constexpr DWORD kPatienceMs = 10000;
 // Polls until the condition holds; false when it still does not after the timeout.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kPatienceMs);
 
-// ---- registry (HKEY_CURRENT_USER unless a root is given) ----
+// ---- registry (HKEY_CURRENT_USER unless a root is given; view: KEY_WOW64_32KEY, KEY_WOW64_64KEY or 0) ----
 std::wstring ProfileKey(const std::wstring& appName, const std::wstring& section = L"Property");
 void DeleteKeyTree(HKEY root, const std::wstring& path);
 bool KeyExists(HKEY root, const std::wstring& path);
 std::optional<DWORD> ReadDword(HKEY root, const std::wstring& path, const std::wstring& name);
 // The value's type travels with it, so a REG_DWORD is never mistaken for text.
-std::optional<std::wstring> ReadText(HKEY root, const std::wstring& path, const std::wstring& name);
+std::optional<std::wstring> ReadText(HKEY root, const std::wstring& path, const std::wstring& name,
+                                     REGSAM view = 0);
 void WriteText(HKEY root, const std::wstring& path, const std::wstring& name, const std::wstring& text);
 void WriteDword(HKEY root, const std::wstring& path, const std::wstring& name, DWORD value);
 inline constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+// In both views of HKLM and in HKCU.
 void DeleteRunEntries();
 
 // ---- windows of another process ----

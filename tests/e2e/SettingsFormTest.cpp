@@ -77,7 +77,8 @@ TEST_F(SettingsFormTest, SaveStoresTheFormAndTakesTheNewHotKeyThenARangeErrorSto
     EXPECT_EQ(StoredDword(L"Spin"), 7u);
     EXPECT_EQ(ReadText(HKEY_CURRENT_USER, ProfileKey(L"Quelmo"), L"Hot"), L"ALT+F3");
     EXPECT_EQ(ValueCount(ProfileKey(L"Quelmo")), 4u);
-    EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, kRunKey, L"Quelmo"), L"\"" + QuelmoExePath() + L"\"  hide");
+    EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, kRunKey, L"Quelmo", QuelmoRegistryView()),
+              L"\"" + QuelmoExePath() + L"\"  hide");
     EXPECT_EQ(AltHotKeyError(VK_F3), static_cast<DWORD>(ERROR_HOTKEY_ALREADY_REGISTERED));
     EXPECT_EQ(AltHotKeyError('E'), 0u);
     EXPECT_FALSE(program->Exited());
@@ -103,7 +104,7 @@ TEST_F(SettingsFormTest, EnterInTheDelayFieldSaves)
     EXPECT_EQ(ReadText(HKEY_CURRENT_USER, ProfileKey(L"Quelmo"), L"Hot"), L"ALT+V");
     EXPECT_EQ(StoredDword(L"Spin"), 3u);
     EXPECT_EQ(StoredDword(L"Run"), 0u);
-    EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, kRunKey, L"Quelmo"), std::nullopt);
+    EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, kRunKey, L"Quelmo", QuelmoRegistryView()), std::nullopt);
     EXPECT_EQ(AltHotKeyError('V'), static_cast<DWORD>(ERROR_HOTKEY_ALREADY_REGISTERED));
 }
 

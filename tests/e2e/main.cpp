@@ -11,6 +11,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s PATH/TO/Quelmo.exe [gtest options]\n", argv[0]);
         return 2;
     }
-    SetQuelmoExePath(argv[1]);
+    if (!SetQuelmoExePath(argv[1])) {
+        std::fprintf(stderr, "%s: %s is not a Windows program for x86 or x86_64\n", argv[0], argv[1]);
+        return 2;
+    }
     return RUN_ALL_TESTS();
 }
