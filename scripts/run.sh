@@ -5,7 +5,7 @@
 #   scripts/run.sh                     run until Ctrl+C (or until Quelmo's "退出")
 #   scripts/run.sh --screenshot-only   start, take the screenshots, stop again
 #   scripts/run.sh --docs              also copy the window's picture to docs/screenshot.png
-#   scripts/run.sh --build-dir DIR     build and run from DIR instead of the win64 preset
+#   scripts/run.sh --build-dir DIR     build and run from DIR instead of build/release-win64
 #
 # It uses the X display in $DISPLAY when there is one, and otherwise an Xvfb of
 # its own. Once the window shows it saves build/quelmo-screenshot.png (the
@@ -27,14 +27,10 @@ while [ $# -gt 0 ]; do
 done
 
 scripts/install-deps.sh
-if [ -z "$build_dir" ]; then
-  cmake --preset win64
-  cmake --build --preset win64 -j2
-  build_dir=$root/build/win64
-else
-  cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build "$build_dir" -j2 --target Quelmo
-fi
+# The x86_64 release program, the file users get; the test presets build no Quelmo.exe.
+[ -n "$build_dir" ] || build_dir=$root/build/release-win64
+cmake --preset release-win64 -B "$build_dir"
+cmake --build "$build_dir" -j2 --target Quelmo
 exe=$build_dir/Quelmo.exe
 
 wine=/usr/lib/wine/wine64

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what is missing, builds everything and runs every test:
 # the window-free code natively, the checks of both release programs, and the
-# Windows tests under Wine in a fresh prefix, which run those release programs.
+# Windows tests under Wine in a fresh prefix, which run those release programs:
+# the x86_64 one under wine64, the i686 one under 32-bit Wine in the same prefix.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -15,6 +16,14 @@ for release in release-win64 release-win32; do
   cmake --build --preset $release -j2
   ctest --preset $release
 done
+
+# The tests run the i686 program too, under Debian's 32-bit Wine, which runs
+# emulated here (qemu-i386): prepared once, kept in /var/cache/quelmo-wine32.
+if ! scripts/lib/wine32.sh --check; then
+  sudo=
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo scripts/lib/wine32.sh
+fi
 
 cmake --preset win64
 cmake --build --preset win64 -j2
