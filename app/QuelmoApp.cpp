@@ -1,15 +1,11 @@
 #include "app/QuelmoApp.h"
 
 #include "app/QuelmoDlg.h"
+#include "app/Settings.h"
 
 #include <commctrl.h>
 
 CQuelmoApp theApp;
-
-CAppBase* AfxGetApp()
-{
-    return &theApp;
-}
 
 BOOL CQuelmoApp::InitInstance()
 {
@@ -29,4 +25,14 @@ BOOL CQuelmoApp::InitInstance()
         m_pMainWnd = nullptr;
     }
     return FALSE;
+}
+
+bool CQuelmoApp::SetAutoRun()
+{
+    return m_autoStart.Enable(MainWindow(), CSettings(Profile()).Directory());
+}
+
+void CQuelmoApp::RemoveAutoRun()
+{
+    m_autoStart.Disable();
 }

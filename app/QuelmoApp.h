@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitor/AutoStart.h"
 #include "platform/AppBase.h"
 
 class CQuelmoApp : public CAppBase {
@@ -8,10 +9,15 @@ public:
 
     // Writes the start-with-Windows entry; false after telling the user it failed.
     bool SetAutoRun();
+    // Removes the entry, silently.
+    void RemoveAutoRun();
 
     // Whether the main window may stay visible: only when started without arguments,
     // or once the tray has shown it.
     BOOL m_bShowWindow = FALSE;
+
+private:
+    CAutoStart m_autoStart{*this};
 };
 
 extern CQuelmoApp theApp;

@@ -1,14 +1,11 @@
 #include "app/QuelmoDlg.h"
 
 #include "app/QuelmoApp.h"
+#include "monitor/DisplayOff.h"
 #include "res/resource.h"
+#include "ui/TrayMenuText.h"
 
 #include <iterator>
-
-#if defined(_WIN32) && !defined(_WIN64)
-// The shell reads the whole record of the layout it was given; the 32-bit release has this size.
-static_assert(sizeof(NOTIFYICONDATAW) == 956, "unexpected notify-icon record size");
-#endif
 
 namespace {
 
@@ -26,21 +23,23 @@ INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM)
 }  // namespace
 
 CQuelmoDlg::CQuelmoDlg()
-    : CDialogBase(IDD_QUELMO_DIALOG, nullptr),
-      m_hIcon(::LoadIconW(theApp.m_hInstance, MAKEINTRESOURCEW(IDR_MAINFRAME))),
-      m_hSmallIcon(static_cast<HICON>(::LoadImageW(theApp.m_hInstance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+    : CDialogBase(theApp, IDD_QUELMO_DIALOG, nullptr),
+      m_hIcon(::LoadIconW(theApp.Instance(), MAKEINTRESOURCEW(IDR_MAINFRAME))),
+      m_hSmallIcon(static_cast<HICON>(::LoadImageW(theApp.Instance(), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
                                                    ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON),
                                                    LR_DEFAULTCOLOR))),
-      m_nid{}
+      m_settings(theApp.Profile()),
+      m_form(theApp),
+      m_trayIcon(theApp),
+      m_hotKey(theApp)
 {
-    m_nid.cbSize = sizeof m_nid;
-    m_nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
 }
 
 CQuelmoDlg::~CQuelmoDlg()
 {
-    RemoveTrayIcon();
-    // Before the members go: the controls still use the links' fonts.
+    m_trayIcon.Remove();
+    // While every part is still here: the hot key is released on WM_DESTROY, and
+    // the controls still use the links' fonts.
     DestroyWindow();
 }
 
@@ -52,11 +51,10 @@ BOOL CQuelmoDlg::OnInitDialog()
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon.get()));
 
-    FillHotKeyList();
+    m_form.FillHotKeyList();
     LoadSettings();
-    SetDelayRange();
-    m_uTaskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
-    AddTrayIcon();
+    m_form.SetDelayRange(m_hWnd);
+    m_trayIcon.Add(m_hWnd, m_hSmallIcon.get());
     RegisterConfiguredHotKey();
     return TRUE;  // the focus goes to the first tab stop, "保存"
 }
@@ -67,7 +65,7 @@ void CQuelmoDlg::AddSystemMenuItem()
     if (!systemMenu)
         return;
     wchar_t text[128] = {};
-    if (::LoadStringW(theApp.m_hInstance, IDS_ABOUTBOX, text, static_cast<int>(std::size(text))) <= 0)
+    if (::LoadStringW(App().Instance(), IDS_ABOUTBOX, text, static_cast<int>(std::size(text))) <= 0)
         return;
     ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, text);
@@ -88,11 +86,14 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         OnHotKey(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
         return false;  // then the default handling
     case WM_TRAY_NOTIFY:
+        // The same number as DM_SETDEFID: only the icon's callbacks are ours.
+        if (DecodeTrayNotify(lParam) == TrayEvent::NotFromTray)
+            break;
         result = OnTrayNotify(wParam, lParam);
         return true;
     case WM_DESTROY:
         // A program that has ended holds no hot key.
-        theApp.Services().UnregisterHotKey(m_hWnd, m_nHotKeyId);
+        m_hotKey.Release();
         return false;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
@@ -105,14 +106,109 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         }
         break;
     default:
-        if (m_uTaskbarCreated != 0 && message == m_uTaskbarCreated) {
-            // Explorer restarted with an empty notification area: put the icon back.
-            AddTrayIcon();
+        if (m_trayIcon.IsTaskbarCreated(message)) {
+            m_trayIcon.OnTaskbarCreated();
             return true;
         }
         break;
     }
     return CDialogBase::OnMessage(message, wParam, lParam, result);
+}
+
+void CQuelmoDlg::DoDataExchange(CDataExchange* pDX)
+{
+    m_form.DoDataExchange(pDX);
+}
+
+void CQuelmoDlg::LoadSettings()
+{
+    m_form.m_bLock = m_settings.Lock();
+    m_form.m_bRun = m_settings.Run();
+    m_form.m_strHot = m_settings.Hot();
+    // Shown as stored, even outside 0..100: the form's validation asks for a valid one on Save.
+    m_form.m_nSpin = m_settings.Spin();
+    UpdateData(FALSE);
+}
+
+void CQuelmoDlg::SaveSettings()
+{
+    m_settings.Save(m_form.m_bLock, m_form.m_bRun, m_form.m_nSpin, m_form.ChosenHotKey());
+    if (m_form.m_bRun)
+        theApp.SetAutoRun();
+    else
+        theApp.RemoveAutoRun();
+}
+
+void CQuelmoDlg::RegisterConfiguredHotKey()
+{
+    // The stored name, not the form's: an unsaved choice in the list does not count.
+    m_hotKey.Register(m_hWnd, m_settings.Hot());
+}
+
+void CQuelmoDlg::TurnOffMonitor()
+{
+    TurnDisplayOff(App().Services(), m_hWnd, m_form.m_nSpin, [this] { return m_settings.Lock() != FALSE; });
+}
+
+void CQuelmoDlg::OnHotKey(UINT, UINT, UINT)
+{
+    // Whatever combination it was: only ours is registered for this window.
+    TurnOffMonitor();
+}
+
+LRESULT CQuelmoDlg::OnTrayNotify(WPARAM, LPARAM lParam)
+{
+    switch (DecodeTrayNotify(lParam)) {
+    case TrayEvent::LeftButtonDown:
+        // Decided by what the user sees, not by the flag.
+        if (::IsWindowVisible(m_hWnd)) {
+            ShowWindow(SW_HIDE);
+        } else {
+            ShowFromTray();
+            ::SetActiveWindow(m_hWnd);
+            ::SetForegroundWindow(m_hWnd);
+            ::SetFocus(m_hWnd);
+        }
+        return 1;
+    case TrayEvent::RightButtonUp:
+        ShowTrayMenu();
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void CQuelmoDlg::ShowTrayMenu()
+{
+    m_trayIcon.ShowMenu(MonitorOffMenuText(m_settings.Hot()));
+}
+
+void CQuelmoDlg::OnTraySettings()
+{
+    ShowFromTray();
+}
+
+void CQuelmoDlg::ShowFromTray()
+{
+    // The flag first, or the next paint would hide the window again.
+    theApp.m_bShowWindow = TRUE;
+    ShowWindow(SW_SHOWNORMAL);
+}
+
+void CQuelmoDlg::OnTrayExit()
+{
+    // Posted, so the menu has returned before the window closes.
+    ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+}
+
+void CQuelmoDlg::OnSave()
+{
+    // A rejected delay has been reported; nothing is stored and the form stays.
+    if (!UpdateData(TRUE))
+        return;
+    SaveSettings();
+    RegisterConfiguredHotKey();
+    ShowWindow(SW_HIDE);
 }
 
 bool CQuelmoDlg::OnSysCommand(UINT id, LPARAM)
@@ -123,7 +219,7 @@ bool CQuelmoDlg::OnSysCommand(UINT id, LPARAM)
         ShowWindow(SW_HIDE);
         return true;
     case IDM_ABOUTBOX:
-        ::DialogBoxParamW(theApp.m_hInstance, MAKEINTRESOURCEW(IDD_ABOUTBOX), m_hWnd, &AboutProc, 0);
+        ::DialogBoxParamW(App().Instance(), MAKEINTRESOURCEW(IDD_ABOUTBOX), m_hWnd, &AboutProc, 0);
         return true;
     default:
         return false;  // the default window procedure, which also switches the display off

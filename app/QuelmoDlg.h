@@ -1,17 +1,14 @@
 #pragma once
-// The program's one window: the settings form, the owner of the tray icon and
-// the window the hot key is registered for. Hidden for most of its life.
+// The program's one window: it holds the settings form, the tray icon, the hot
+// key and the display-off action, and hands each message to the part it is for.
+// Hidden for most of its life.
 
-#include "platform/ControlBase.h"
+#include "app/Settings.h"
+#include "monitor/HotKey.h"
 #include "platform/DialogBase.h"
 #include "platform/Handles.h"
-#include "ui/HyperLink.h"
-
-#include <shellapi.h>
-
-#include <string>
-
-inline constexpr UINT WM_TRAY_NOTIFY = WM_USER + 1;
+#include "ui/SettingsForm.h"
+#include "ui/TrayIcon.h"
 
 class CQuelmoDlg : public CDialogBase {
 public:
@@ -44,28 +41,15 @@ protected:
 
 private:
     void AddSystemMenuItem();
-    void FillHotKeyList();
-    void SetDelayRange();
-    void AddTrayIcon();
-    void RemoveTrayIcon();
     void DrawMinimizedIcon();
+    void ShowFromTray();
 
-public:
     HICON m_hIcon = nullptr;  // shared resource icon: the system owns it
     // The icon drawn at the small-icon size, for the title bar and the tray, rather
     // than the large one shrunk by the shell.
     UniqueIcon m_hSmallIcon;
-    CHyperLink m_linkSite;
-    CHyperLink m_linkMail;
-    NOTIFYICONDATAW m_nid;
-    int m_nHotKeyId = 0;
-    BOOL m_bLock = FALSE;
-    BOOL m_bRun = FALSE;
-    CComboBox m_comboHot;
-    std::wstring m_strHot;
-    int m_nSpin = 0;
-
-private:
-    // Sent to every top-level window when Explorer recreates the notification area.
-    UINT m_uTaskbarCreated = 0;
+    CSettings m_settings;
+    CSettingsForm m_form;
+    CTrayIcon m_trayIcon;
+    CHotKey m_hotKey;
 };

@@ -2,11 +2,7 @@
 
 #include "platform/CommandLine.h"
 #include "platform/DialogBase.h"
-#include "platform/ProfileData.h"
 #include "platform/WindowInfo.h"
-
-#include <cstdint>
-#include <vector>
 
 int CAppBase::Run(HINSTANCE instance, std::wstring_view fullCommandLine)
 {
@@ -22,88 +18,17 @@ void CAppBase::InitFromModule(HINSTANCE instance, std::wstring_view fullCommandL
     m_hInstance = instance;
     m_strCmdLine = ArgumentsAfterProgramName(fullCommandLine);
     m_strAppName = AppNameFromModulePath(ModuleFilePath(instance));
+    m_profile.SetLocation(m_strRegistryKey, m_strAppName);
 }
 
-UniqueKey CAppBase::OpenSectionKey(const wchar_t* section) const
+void CAppBase::SetRegistryKey(std::wstring_view key)
 {
-    HKEY opened = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ | KEY_WRITE, &opened) != ERROR_SUCCESS)
-        return {};
-    UniqueKey current(opened);
-    const std::wstring path[] = {m_strRegistryKey, m_strAppName, section ? section : L""};
-    for (const std::wstring& name : path) {
-        if (name.empty())
-            continue;
-        HKEY child = nullptr;
-        if (::RegCreateKeyExW(current.get(), name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                              KEY_READ | KEY_WRITE, nullptr, &child, nullptr) != ERROR_SUCCESS)
-            return {};
-        current.reset(child);
-    }
-    return current;
+    m_strRegistryKey = key;
+    m_profile.SetLocation(m_strRegistryKey, m_strAppName);
 }
 
-UINT CAppBase::GetProfileInt(const wchar_t* section, const wchar_t* entry, int defaultValue) const
+HWND CAppBase::MainWindow() const
 {
-    const UniqueKey key = OpenSectionKey(section);
-    if (!key)
-        return static_cast<UINT>(defaultValue);
-    // Four bytes at most: a longer value does not fit and counts as missing.
-    std::uint8_t data[4] = {};
-    DWORD size = sizeof data;
-    if (::RegQueryValueExW(key.get(), entry, nullptr, nullptr, data, &size) != ERROR_SUCCESS)
-        return static_cast<UINT>(defaultValue);
-    const auto number = DecodeProfileInt(data, size);
-    return number ? *number : static_cast<UINT>(defaultValue);
-}
-
-std::wstring CAppBase::GetProfileString(const wchar_t* section, const wchar_t* entry,
-                                        const wchar_t* defaultValue) const
-{
-    const std::wstring fallback = defaultValue ? defaultValue : L"";
-    const UniqueKey key = OpenSectionKey(section);
-    if (!key)
-        return fallback;
-    DWORD size = 0;
-    LONG status = ::RegQueryValueExW(key.get(), entry, nullptr, nullptr, nullptr, &size);
-    // The value may grow between asking its size and reading it; a few tries settle that.
-    for (int attempt = 0; attempt < 4 && (status == ERROR_SUCCESS || status == ERROR_MORE_DATA); ++attempt) {
-        std::vector<std::uint8_t> data(size + sizeof(wchar_t));
-        DWORD filled = static_cast<DWORD>(data.size());
-        status = ::RegQueryValueExW(key.get(), entry, nullptr, nullptr, data.data(), &filled);
-        if (status == ERROR_SUCCESS)
-            return DecodeProfileString(data.data(), filled);
-        size = filled;
-    }
-    return fallback;
-}
-
-BOOL CAppBase::WriteProfileInt(const wchar_t* section, const wchar_t* entry, int value) const
-{
-    const UniqueKey key = OpenSectionKey(section);
-    if (!key)
-        return FALSE;
-    const auto data = static_cast<DWORD>(value);
-    return ::RegSetValueExW(key.get(), entry, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
-                            sizeof data) == ERROR_SUCCESS;
-}
-
-BOOL CAppBase::WriteProfileString(const wchar_t* section, const wchar_t* entry, const wchar_t* value) const
-{
-    const UniqueKey key = OpenSectionKey(section);
-    if (!key || !value)
-        return FALSE;
-    const std::wstring text = value;
-    const auto bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
-    return ::RegSetValueExW(key.get(), entry, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                            bytes) == ERROR_SUCCESS;
-}
-
-int AfxMessageBox(const std::wstring& text, UINT type)
-{
-    CAppBase* app = AfxGetApp();
-    HWND owner = nullptr;
-    if (app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->GetSafeHwnd()))
-        owner = app->m_pMainWnd->GetSafeHwnd();
-    return app->Services().ShowMessageBox(owner, text, app->m_strAppName, type);
+    HWND window = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
+    return window && ::IsWindow(window) ? window : nullptr;
 }

@@ -1,6 +1,5 @@
 #include "platform/DataExchange.h"
 
-#include "platform/AppBase.h"
 #include "platform/ControlBase.h"
 #include "platform/DialogBase.h"
 #include "platform/IntegerText.h"
@@ -9,6 +8,11 @@
 CDataExchange::CDataExchange(CDialogBase& dialog, bool saveAndValidate)
     : m_dialog(dialog), m_bSaveAndValidate(saveAndValidate)
 {
+}
+
+void CDataExchange::ShowMessage(const std::wstring& text) const
+{
+    m_dialog.App().MessageBox(m_dialog.GetSafeHwnd(), text, MB_ICONEXCLAMATION);
 }
 
 void CDataExchange::Fail()
@@ -75,7 +79,7 @@ void DDX_Text(CDataExchange* pDX, int id, int& value)
     if (pDX->m_bSaveAndValidate) {
         const auto number = ReadDecimalInt(WindowTextOf(control));
         if (!number) {
-            AfxMessageBox(IntegerExpectedMessage(), MB_ICONEXCLAMATION);
+            pDX->ShowMessage(IntegerExpectedMessage());
             pDX->Fail();
             return;
         }
@@ -91,7 +95,7 @@ void DDV_MinMaxInt(CDataExchange* pDX, int value, int minimum, int maximum)
     if (pDX->Failed() || !pDX->m_bSaveAndValidate)
         return;
     if (value < minimum || value > maximum) {
-        AfxMessageBox(IntegerRangeMessage(minimum, maximum), MB_ICONEXCLAMATION);
+        pDX->ShowMessage(IntegerRangeMessage(minimum, maximum));
         pDX->Fail();
     }
 }

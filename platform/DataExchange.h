@@ -20,6 +20,8 @@ public:
     {
         m_undo.push_back([&member, old = member] { member = old; });
     }
+    // A validation message over the dialog.
+    void ShowMessage(const std::wstring& text) const;
     // Shows nothing itself: the caller has shown its message. Puts the focus on
     // the control of the last edit exchange with its whole text selected.
     void Fail();

@@ -1,19 +1,21 @@
 #include "platform/DialogBase.h"
 
-#include "platform/AppBase.h"
 #include "platform/ControlBase.h"
 #include "platform/DataExchange.h"
 
 #include <algorithm>
 
-CDialogBase::CDialogBase(UINT templateId, HWND parent)
-    : m_templateId(templateId), m_parent(parent)
+CDialogBase::CDialogBase(const CAppContext& app, UINT templateId, HWND parent)
+    : m_app(app), m_templateId(templateId), m_parent(parent)
 {
 }
 
 CDialogBase::~CDialogBase()
 {
-    DestroyWindow();
+    if (m_hWnd && ::IsWindow(m_hWnd)) {
+        ::SetWindowLongPtrW(m_hWnd, DWLP_USER, 0);
+        ::DestroyWindow(m_hWnd);
+    }
 }
 
 INT_PTR CDialogBase::DoModal()
@@ -29,7 +31,7 @@ BOOL CDialogBase::Create()
 {
     m_ended = false;
     m_result = -1;
-    HWND window = ::CreateDialogParamW(AfxGetApp()->m_hInstance, MAKEINTRESOURCEW(m_templateId), m_parent,
+    HWND window = ::CreateDialogParamW(m_app.Instance(), MAKEINTRESOURCEW(m_templateId), m_parent,
                                        &CDialogBase::DialogProc, reinterpret_cast<LPARAM>(this));
     return window != nullptr;
 }

@@ -2,6 +2,8 @@
 // A dialog from a template, run modally by a loop of our own so that the
 // controls we took over see their queued messages first.
 
+#include "platform/AppContext.h"
+
 #include <windows.h>
 
 #include <vector>
@@ -11,7 +13,9 @@ class CDataExchange;
 
 class CDialogBase {
 public:
-    CDialogBase(UINT templateId, HWND parent);
+    CDialogBase(const CAppContext& app, UINT templateId, HWND parent);
+    // A window still open here is destroyed without reaching the derived parts,
+    // which are gone by now: each part releases what it holds in its own destructor.
     virtual ~CDialogBase();
     CDialogBase(const CDialogBase&) = delete;
     CDialogBase& operator=(const CDialogBase&) = delete;
@@ -31,6 +35,7 @@ public:
     // on failure the members keep their values and FALSE comes back.
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
+    const CAppContext& App() const { return m_app; }
     HWND GetSafeHwnd() const { return m_hWnd; }
     HWND GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }
     BOOL ShowWindow(int command) const { return ::ShowWindow(m_hWnd, command); }
@@ -55,6 +60,7 @@ private:
     CControlBase* AttachedControl(HWND window) const;
     bool PreTranslateMessage(MSG& message);
 
+    const CAppContext& m_app;
     UINT m_templateId;
     HWND m_parent;
     std::vector<CControlBase*> m_controls;

@@ -7,8 +7,6 @@
 
 #include <string>
 
-inline constexpr wchar_t kRunKeyPath[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-
 class ISystemServices {
 public:
     virtual ~ISystemServices() = default;
@@ -25,10 +23,11 @@ public:
     // Shows a popup menu; a chosen command reaches the owner as WM_COMMAND.
     virtual BOOL TrackPopupMenu(HMENU popup, UINT flags, int x, int y, HWND owner) = 0;
 
-    // The value under root\SOFTWARE\Microsoft\Windows\CurrentVersion\Run.
+    // A start-up entry: the text value name under root\keyPath (a key that exists).
     // Returns ERROR_SUCCESS, or the status of the open or the write that failed.
-    virtual LONG WriteRunValue(HKEY root, const std::wstring& name, const std::wstring& command) = 0;
-    virtual void DeleteRunValue(HKEY root, const std::wstring& name) = 0;
+    virtual LONG WriteRunValue(HKEY root, const wchar_t* keyPath, const std::wstring& name,
+                               const std::wstring& command) = 0;
+    virtual void DeleteRunValue(HKEY root, const wchar_t* keyPath, const std::wstring& name) = 0;
 
     // ShellExecuteW "open"; above 32 on success.
     virtual INT_PTR ShellOpen(const std::wstring& target) = 0;
@@ -49,8 +48,9 @@ public:
     BOOL UnregisterHotKey(HWND window, int id) override;
     BOOL NotifyIcon(DWORD message, NOTIFYICONDATAW& data) override;
     BOOL TrackPopupMenu(HMENU popup, UINT flags, int x, int y, HWND owner) override;
-    LONG WriteRunValue(HKEY root, const std::wstring& name, const std::wstring& command) override;
-    void DeleteRunValue(HKEY root, const std::wstring& name) override;
+    LONG WriteRunValue(HKEY root, const wchar_t* keyPath, const std::wstring& name,
+                       const std::wstring& command) override;
+    void DeleteRunValue(HKEY root, const wchar_t* keyPath, const std::wstring& name) override;
     INT_PTR ShellOpen(const std::wstring& target) override;
     UINT StartProcess(const std::wstring& commandLine) override;
     int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) override;

@@ -39,10 +39,11 @@ BOOL Win32Services::TrackPopupMenu(HMENU popup, UINT flags, int x, int y, HWND o
     return ::TrackPopupMenu(popup, flags, x, y, 0, owner, nullptr);
 }
 
-LONG Win32Services::WriteRunValue(HKEY root, const std::wstring& name, const std::wstring& command)
+LONG Win32Services::WriteRunValue(HKEY root, const wchar_t* keyPath, const std::wstring& name,
+                                  const std::wstring& command)
 {
     HKEY opened = nullptr;
-    LONG status = ::RegOpenKeyExW(root, kRunKeyPath, 0, KEY_WRITE, &opened);
+    LONG status = ::RegOpenKeyExW(root, keyPath, 0, KEY_WRITE, &opened);
     if (status != ERROR_SUCCESS)
         return status;
     UniqueKey key(opened);
@@ -51,10 +52,10 @@ LONG Win32Services::WriteRunValue(HKEY root, const std::wstring& name, const std
                             reinterpret_cast<const BYTE*>(command.c_str()), bytes);
 }
 
-void Win32Services::DeleteRunValue(HKEY root, const std::wstring& name)
+void Win32Services::DeleteRunValue(HKEY root, const wchar_t* keyPath, const std::wstring& name)
 {
     HKEY opened = nullptr;
-    if (::RegOpenKeyExW(root, kRunKeyPath, 0, KEY_WRITE, &opened) != ERROR_SUCCESS)
+    if (::RegOpenKeyExW(root, keyPath, 0, KEY_WRITE, &opened) != ERROR_SUCCESS)
         return;
     UniqueKey key(opened);
     ::RegDeleteValueW(key.get(), name.c_str());

@@ -1,6 +1,5 @@
 #include "ui/HyperLink.h"
 
-#include "platform/AppBase.h"
 #include "ui/BrowserCommand.h"
 #include "ui/LinkGeometry.h"
 #include "ui/LinkTarget.h"
@@ -31,8 +30,9 @@ std::optional<std::wstring> ReadClassesRootDefault(const std::wstring& path)
 
 }  // namespace
 
-CHyperLink::CHyperLink()
-    : m_clrLink(RGB(238, 0, 0)), m_clrFollowed(RGB(85, 26, 139)), m_clrHover(::GetSysColor(COLOR_HIGHLIGHT))
+CHyperLink::CHyperLink(const CAppContext& app)
+    : m_clrLink(RGB(238, 0, 0)), m_clrFollowed(RGB(85, 26, 139)), m_clrHover(::GetSysColor(COLOR_HIGHLIGHT)),
+      m_app(app)
 {
 }
 
@@ -85,10 +85,17 @@ void CHyperLink::FitWindowToText()
     const std::wstring text = GetWindowText();
     SIZE extent{};
     HDC dc = ::GetDC(m_hWnd);
-    const HGDIOBJ previous = ::SelectObject(dc, m_fontLink.get());
-    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-    ::SelectObject(dc, previous);
+    if (!dc)
+        return;  // no measure, so the control keeps the size it has
+    // The text is measured in the font it is drawn in: ours, else the control's own.
+    auto font = m_fontLink ? m_fontLink.get() : reinterpret_cast<HFONT>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
+    const HGDIOBJ previous = font ? ::SelectObject(dc, font) : nullptr;
+    const BOOL measured = ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    if (previous)
+        ::SelectObject(dc, previous);
     ::ReleaseDC(m_hWnd, dc);
+    if (!measured)
+        return;
 
     const auto style = static_cast<unsigned long>(::GetWindowLongW(m_hWnd, GWL_STYLE));
     const LinkRect fitted = FitRectToText({window.left, window.top, window.right, window.bottom},
@@ -123,7 +130,7 @@ void CHyperLink::CreateToolTip()
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
     m_tipCtrl = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, m_hWnd, nullptr, AfxGetApp()->m_hInstance, nullptr);
+                                  CW_USEDEFAULT, m_hWnd, nullptr, m_app.Instance(), nullptr);
     if (!m_tipCtrl)
         return;
     TTTOOLINFOW tool{};
@@ -131,7 +138,7 @@ void CHyperLink::CreateToolTip()
     tool.hwnd = m_hWnd;
     tool.uId = 1;
     tool.rect = client;
-    tool.hinst = AfxGetApp()->m_hInstance;
+    tool.hinst = m_app.Instance();
     tool.lpszText = m_strTarget.data();
     ::SendMessageW(m_tipCtrl, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
@@ -166,6 +173,9 @@ bool CHyperLink::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         result = Default();
         OnMouseMove(static_cast<UINT>(wParam), POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
         return true;
+    case WM_CAPTURECHANGED:
+        OnCaptureChanged();
+        return false;
     default:
         return false;
     }
@@ -173,14 +183,15 @@ bool CHyperLink::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
 
 void CHyperLink::OnLinkClicked()
 {
-    const int code = OpenTarget(m_strTarget);
-    m_bFollowed = code > 32 ? TRUE : FALSE;
+    // A handle-sized result: a success far above 32 must not wrap into an error code.
+    const INT_PTR result = OpenTarget(m_strTarget);
+    m_bFollowed = result > 32 ? TRUE : FALSE;
     if (m_bFollowed) {
         if (::IsWindow(m_hWnd))
             ::InvalidateRect(m_hWnd, nullptr, TRUE);
     } else {
-        AfxGetApp()->Services().Beep(MB_ICONEXCLAMATION);
-        ShowOpenError(code);
+        m_app.Services().Beep(MB_ICONEXCLAMATION);
+        ShowOpenError(static_cast<int>(result));
     }
 }
 
@@ -206,9 +217,8 @@ void CHyperLink::OnMouseMove(UINT, POINT point)
         ::GetClientRect(m_hWnd, &client);
         if (::PtInRect(&client, point))
             return;
-        m_bHover = FALSE;
+        EndHover();
         ::ReleaseCapture();
-        RedrawNow();
     } else {
         m_bHover = TRUE;
         RedrawNow();
@@ -217,15 +227,28 @@ void CHyperLink::OnMouseMove(UINT, POINT point)
     }
 }
 
+void CHyperLink::OnCaptureChanged()
+{
+    // Without the capture no move tells us when the pointer leaves, so the hover ends now.
+    if (m_bHover)
+        EndHover();
+}
+
+void CHyperLink::EndHover()
+{
+    m_bHover = FALSE;
+    RedrawNow();
+}
+
 void CHyperLink::RedrawNow()
 {
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
 }
 
-int CHyperLink::OpenTarget(const std::wstring& target)
+INT_PTR CHyperLink::OpenTarget(const std::wstring& target) const
 {
-    ISystemServices& services = AfxGetApp()->Services();
-    const auto shellResult = static_cast<int>(services.ShellOpen(target));
+    ISystemServices& services = m_app.Services();
+    const INT_PTR shellResult = services.ShellOpen(target);
     if (shellResult > 32)
         return shellResult;
 
@@ -236,10 +259,10 @@ int CHyperLink::OpenTarget(const std::wstring& target)
     const auto commandLine = browserCommand ? BuildBrowserCommandLine(*browserCommand, target) : std::nullopt;
     if (!commandLine)
         return shellResult;
-    return static_cast<int>(services.StartProcess(*commandLine));
+    return services.StartProcess(*commandLine);
 }
 
-void CHyperLink::ShowOpenError(int code)
+void CHyperLink::ShowOpenError(int code) const
 {
-    AfxMessageBox(OpenErrorMessage(code), MB_ICONEXCLAMATION);
+    m_app.MessageBox(::GetParent(m_hWnd), OpenErrorMessage(code), MB_ICONEXCLAMATION);
 }

@@ -2,6 +2,7 @@
 // A static text that acts as a link: underlined, coloured by state, with its
 // own cursor and a tooltip naming its target, opening the target when clicked.
 
+#include "platform/AppContext.h"
 #include "platform/ControlBase.h"
 #include "platform/Handles.h"
 
@@ -9,7 +10,7 @@
 
 class CHyperLink : public CControlBase {
 public:
-    CHyperLink();
+    explicit CHyperLink(const CAppContext& app);
     ~CHyperLink() override;
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -17,14 +18,16 @@ public:
     HBRUSH OnReflectedCtlColor(HDC dc, UINT message) override;
 
     // Opens a target through the shell, else through the browser registered for
-    // ".htm"; above 32 on success, else the failure code.
-    static int OpenTarget(const std::wstring& target);
-    static void ShowOpenError(int code);
+    // ".htm"; above 32 on success, else the failure code (0 to 32).
+    INT_PTR OpenTarget(const std::wstring& target) const;
+    void ShowOpenError(int code) const;
 
     void OnLinkClicked();
     HBRUSH CtlColor(HDC dc, UINT ctlColor);
     BOOL OnSetCursor(HWND window, UINT hitTest, UINT message);
     void OnMouseMove(UINT flags, POINT point);
+    // Someone else took the mouse: the pointer may be anywhere now.
+    void OnCaptureChanged();
 
     COLORREF m_clrLink;
     COLORREF m_clrFollowed;
@@ -38,11 +41,15 @@ public:
     UniqueIcon m_hOverCursor;  // our own copy, valid once its module is gone
     HWND m_tipCtrl = nullptr;  // a child of the control: destroyed with it
 
+private:
+    const CAppContext& m_app;
+
 protected:
     void PreSubclassWindow() override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
+    void EndHover();
     void SetUnderlinedFont();
     void FitWindowToText();
     void LoadOverCursor();

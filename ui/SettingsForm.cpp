@@ -1,13 +1,16 @@
-#include "app/QuelmoApp.h"
-#include "app/QuelmoDlg.h"
+#include "ui/SettingsForm.h"
+
 #include "monitor/HotKeyNames.h"
-#include "platform/DataExchange.h"
 #include "res/resource.h"
 
 #include <commctrl.h>
-#include <string>
 
-void CQuelmoDlg::DoDataExchange(CDataExchange* pDX)
+CSettingsForm::CSettingsForm(const CAppContext& app)
+    : m_linkSite(app), m_linkMail(app)
+{
+}
+
+void CSettingsForm::DoDataExchange(CDataExchange* pDX)
 {
     DDX_Control(pDX, IDC_LINK_SITE, m_linkSite);
     DDX_Control(pDX, IDC_LINK_MAIL, m_linkMail);
@@ -19,9 +22,8 @@ void CQuelmoDlg::DoDataExchange(CDataExchange* pDX)
     DDV_MinMaxInt(pDX, m_nSpin, 0, 100);
 }
 
-void CQuelmoDlg::FillHotKeyList()
+void CSettingsForm::FillHotKeyList()
 {
-    // The list sorts itself.
     for (std::wstring_view name : kHotKeyNames) {
         const std::wstring item(name);
         ::SendMessageW(m_comboHot.GetSafeHwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
@@ -29,17 +31,7 @@ void CQuelmoDlg::FillHotKeyList()
     ::SendMessageW(m_comboHot.GetSafeHwnd(), CB_SETCURSEL, 0, 0);
 }
 
-void CQuelmoDlg::SetDelayRange()
+void CSettingsForm::SetDelayRange(HWND dialog)
 {
-    ::SendMessageW(GetDlgItem(IDC_SPIN_DELAY), UDM_SETRANGE, 0, MAKELPARAM(100, 0));
-}
-
-void CQuelmoDlg::OnSave()
-{
-    // A rejected delay has been reported; nothing is stored and the form stays.
-    if (!UpdateData(TRUE))
-        return;
-    SaveSettings();
-    RegisterConfiguredHotKey();
-    ShowWindow(SW_HIDE);
+    ::SendMessageW(::GetDlgItem(dialog, IDC_SPIN_DELAY), UDM_SETRANGE, 0, MAKELPARAM(100, 0));
 }

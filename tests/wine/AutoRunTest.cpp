@@ -108,9 +108,9 @@ TEST_F(AutoRunTest, APathOfNCharactersIsWrittenAsNPlusNineWideCharacters)
               ERROR_SUCCESS);
     const UniqueKey createdKey(created);
     Win32Services real;
-    ASSERT_EQ(real.WriteRunValue(HKEY_CURRENT_USER, name, command), ERROR_SUCCESS);
+    ASSERT_EQ(real.WriteRunValue(HKEY_CURRENT_USER, kRunKeyPath, name, command), ERROR_SUCCESS);
     const auto stored = ReadRegistryValue(runKey, name);
-    real.DeleteRunValue(HKEY_CURRENT_USER, name);
+    real.DeleteRunValue(HKEY_CURRENT_USER, kRunKeyPath, name);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->type, static_cast<DWORD>(REG_SZ));
     ASSERT_EQ(stored->data.size(), (n + 9) * 2);
@@ -118,7 +118,7 @@ TEST_F(AutoRunTest, APathOfNCharactersIsWrittenAsNPlusNineWideCharacters)
     EXPECT_EQ(stored->data[stored->data.size() - 1], 0);
     EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(stored->data.data()), n + 8), command);
     EXPECT_FALSE(ReadRegistryValue(runKey, name)) << "the real removal deletes the value";
-    real.DeleteRunValue(HKEY_CURRENT_USER, name);  // gone already: silently nothing
+    real.DeleteRunValue(HKEY_CURRENT_USER, kRunKeyPath, name);  // gone already: silently nothing
 }
 
 TEST_F(AutoRunTest, ARefusedMachineWideWriteFallsBackToTheUsersRunKey)

@@ -72,9 +72,11 @@ BOOL RecordingServices::TrackPopupMenu(HMENU popup, UINT, int x, int y, HWND own
     return TRUE;
 }
 
-LONG RecordingServices::WriteRunValue(HKEY root, const std::wstring& name, const std::wstring& command)
+LONG RecordingServices::WriteRunValue(HKEY root, const wchar_t* keyPath, const std::wstring& name,
+                                      const std::wstring& command)
 {
     calls.push_back(L"WriteRunValue " + RootName(root) + L" " + name);
+    runKeyPaths.push_back(keyPath);
     const auto scripted = runWriteStatus.find(root);
     const LONG status = scripted == runWriteStatus.end() ? ERROR_SUCCESS : scripted->second;
     if (status == ERROR_SUCCESS)
@@ -82,9 +84,10 @@ LONG RecordingServices::WriteRunValue(HKEY root, const std::wstring& name, const
     return status;
 }
 
-void RecordingServices::DeleteRunValue(HKEY root, const std::wstring& name)
+void RecordingServices::DeleteRunValue(HKEY root, const wchar_t* keyPath, const std::wstring& name)
 {
     calls.push_back(L"DeleteRunValue " + RootName(root) + L" " + name);
+    runKeyPaths.push_back(keyPath);
 }
 
 INT_PTR RecordingServices::ShellOpen(const std::wstring& target)

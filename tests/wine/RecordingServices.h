@@ -38,6 +38,8 @@ public:
     std::vector<NOTIFYICONDATAW> iconRecords;
     std::vector<MessageBoxCall> messageBoxes;
     std::vector<RunValueWrite> runWrites;
+    // The key of every Run-value write and removal, in order.
+    std::vector<std::wstring> runKeyPaths;
     std::vector<PopupMenuShown> menus;
 
     // Scripted answers.
@@ -54,8 +56,9 @@ public:
     BOOL UnregisterHotKey(HWND window, int id) override;
     BOOL NotifyIcon(DWORD message, NOTIFYICONDATAW& data) override;
     BOOL TrackPopupMenu(HMENU popup, UINT flags, int x, int y, HWND owner) override;
-    LONG WriteRunValue(HKEY root, const std::wstring& name, const std::wstring& command) override;
-    void DeleteRunValue(HKEY root, const std::wstring& name) override;
+    LONG WriteRunValue(HKEY root, const wchar_t* keyPath, const std::wstring& name,
+                       const std::wstring& command) override;
+    void DeleteRunValue(HKEY root, const wchar_t* keyPath, const std::wstring& name) override;
     INT_PTR ShellOpen(const std::wstring& target) override;
     UINT StartProcess(const std::wstring& commandLine) override;
     int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) override;

@@ -1,0 +1,44 @@
+#include "app/Settings.h"
+
+namespace {
+constexpr wchar_t kSection[] = L"Property";
+constexpr wchar_t kLock[] = L"Lock";
+constexpr wchar_t kRun[] = L"Run";
+constexpr wchar_t kSpin[] = L"Spin";
+constexpr wchar_t kHot[] = L"Hot";
+// Directly under the application key.
+constexpr wchar_t kDirectory[] = L"Directory";
+}  // namespace
+
+BOOL CSettings::Lock() const
+{
+    return static_cast<BOOL>(m_profile.GetInt(kSection, kLock, 0));
+}
+
+BOOL CSettings::Run() const
+{
+    return static_cast<BOOL>(m_profile.GetInt(kSection, kRun, 0));
+}
+
+int CSettings::Spin() const
+{
+    return static_cast<int>(m_profile.GetInt(kSection, kSpin, 0));
+}
+
+std::wstring CSettings::Hot() const
+{
+    return m_profile.GetString(kSection, kHot, L"");
+}
+
+std::wstring CSettings::Directory() const
+{
+    return m_profile.GetString(L"", kDirectory, L"");
+}
+
+void CSettings::Save(BOOL lock, BOOL run, int spin, const std::wstring& hot) const
+{
+    m_profile.WriteInt(kSection, kLock, lock);
+    m_profile.WriteInt(kSection, kRun, run);
+    m_profile.WriteInt(kSection, kSpin, spin);
+    m_profile.WriteString(kSection, kHot, hot.c_str());
+}

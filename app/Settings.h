@@ -1,0 +1,28 @@
+#pragma once
+// The program's settings in its profile, each stored value named once here.
+// Nothing is cached: each is read at the moment it is used, so the hot key and
+// the lock choice are the stored ones, never an unsaved choice in the form.
+
+#include "platform/Profile.h"
+
+#include <string>
+
+class CSettings {
+public:
+    explicit CSettings(const CProfile& profile) : m_profile(profile) {}
+
+    BOOL Lock() const;
+    BOOL Run() const;
+    // Seconds of extra delay, as stored (the form validates, the action clamps).
+    int Spin() const;
+    // The hot-key name; empty stands for ALT+E.
+    std::wstring Hot() const;
+    // The program path for the start-with-Windows entry, set by hand if at all; never written.
+    std::wstring Directory() const;
+
+    // Lock, Run, Spin, then Hot.
+    void Save(BOOL lock, BOOL run, int spin, const std::wstring& hot) const;
+
+private:
+    const CProfile& m_profile;
+};

@@ -1,0 +1,33 @@
+#include "monitor/HotKey.h"
+
+#include "monitor/HotKeyNames.h"
+
+CHotKey::CHotKey(const CAppContext& app)
+    : m_app(app)
+{
+}
+
+CHotKey::~CHotKey()
+{
+    if (m_registered)
+        Release();
+}
+
+bool CHotKey::Register(HWND window, std::wstring_view storedName)
+{
+    const UINT virtualKey = HotKeyNameToVirtualKey(EffectiveHotKeyName(storedName));
+    ISystemServices& services = m_app.Services();
+    services.UnregisterHotKey(window, m_nHotKeyId);
+    m_window = window;
+    m_registered = services.RegisterHotKey(window, m_nHotKeyId, MOD_ALT, virtualKey) != FALSE;
+    return m_registered;
+}
+
+void CHotKey::Release()
+{
+    // Nothing was ever asked for: a null window here would name the thread's own keys.
+    if (!m_window)
+        return;
+    m_app.Services().UnregisterHotKey(m_window, m_nHotKeyId);
+    m_registered = false;
+}
