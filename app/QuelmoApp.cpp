@@ -2,6 +2,7 @@
 
 #include "app/QuelmoDlg.h"
 #include "app/Settings.h"
+#include "platform/ComApartment.h"
 
 #include <commctrl.h>
 
@@ -17,6 +18,7 @@ BOOL CQuelmoApp::InitInstance()
     ::InitCommonControlsEx(&controls);
 
     SetRegistryKey(L"Quelmo");
+    const CComApartment apartment;
     {
         CQuelmoDlg dialog;
         m_pMainWnd = &dialog;
@@ -32,7 +34,7 @@ bool CQuelmoApp::SetAutoRun()
     return m_autoStart.Enable(MainWindow(), CSettings(Profile()).Directory());
 }
 
-void CQuelmoApp::RemoveAutoRun()
+bool CQuelmoApp::RemoveAutoRun()
 {
-    m_autoStart.Disable();
+    return m_autoStart.Disable(MainWindow());
 }

@@ -9,8 +9,8 @@ public:
 
     // Writes the start-with-Windows entry; false after telling the user it failed.
     bool SetAutoRun();
-    // Removes the entry, silently.
-    void RemoveAutoRun();
+    // Removes the entry; false after telling the user one stays.
+    bool RemoveAutoRun();
 
     // Whether the main window may stay visible: only when started without arguments,
     // or once the tray has shown it.

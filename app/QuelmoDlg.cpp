@@ -3,6 +3,7 @@
 #include "app/QuelmoApp.h"
 #include "monitor/DisplayOff.h"
 #include "res/resource.h"
+#include "ui/TrayBalloonText.h"
 #include "ui/TrayMenuText.h"
 
 #include <iterator>
@@ -91,6 +92,11 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
             break;
         result = OnTrayNotify(wParam, lParam);
         return true;
+    case WM_TIMER:
+        if (wParam != kTrayRetryTimerId)
+            break;
+        m_trayIcon.OnRetryTimer();
+        return true;
     case WM_DESTROY:
         // A program that has ended holds no hot key.
         m_hotKey.Release();
@@ -133,16 +139,24 @@ void CQuelmoDlg::LoadSettings()
 void CQuelmoDlg::SaveSettings()
 {
     m_settings.Save(m_form.m_bLock, m_form.m_bRun, m_form.m_nSpin, m_form.ChosenHotKey());
-    if (m_form.m_bRun)
-        theApp.SetAutoRun();
-    else
-        theApp.RemoveAutoRun();
+    const BOOL wanted = m_form.m_bRun;
+    const bool done = wanted ? theApp.SetAutoRun() : theApp.RemoveAutoRun();
+    if (!done) {
+        // The user has been told; the profile and the box say what Windows will do.
+        m_form.m_bRun = wanted ? FALSE : TRUE;
+        m_settings.SaveRun(m_form.m_bRun);
+        ::CheckDlgButton(m_hWnd, IDC_CHECK_RUN, m_form.m_bRun ? BST_CHECKED : BST_UNCHECKED);
+    }
 }
 
 void CQuelmoDlg::RegisterConfiguredHotKey()
 {
     // The stored name, not the form's: an unsaved choice in the list does not count.
-    m_hotKey.Register(m_hWnd, m_settings.Hot());
+    const std::wstring stored = m_settings.Hot();
+    // Held by another program: nothing would happen at the key, so say so where
+    // the program lives.
+    if (!m_hotKey.Register(m_hWnd, stored))
+        m_trayIcon.ShowBalloon(kBalloonTitle, HotKeyTakenBalloonText(stored));
 }
 
 void CQuelmoDlg::TurnOffMonitor()

@@ -1,5 +1,8 @@
 #include "app/Settings.h"
 
+#include "platform/FileSystem.h"
+#include "platform/ProfileData.h"
+
 namespace {
 constexpr wchar_t kSection[] = L"Property";
 constexpr wchar_t kLock[] = L"Lock";
@@ -32,7 +35,21 @@ std::wstring CSettings::Hot() const
 
 std::wstring CSettings::Directory() const
 {
-    return m_profile.GetString(L"", kDirectory, L"");
+    const auto value = m_profile.GetValue(L"", kDirectory);
+    if (!value)
+        return {};
+    auto path = DecodeProfilePath(value->type, value->data.data(), value->data.size());
+    if (!path)
+        return {};
+    if (value->type == REG_EXPAND_SZ)
+        path = ExpandEnvironmentText(*path);
+    // An entry naming no file would start nothing at every sign-in.
+    return IsExistingFile(*path) ? *path : std::wstring();
+}
+
+void CSettings::SaveRun(BOOL run) const
+{
+    m_profile.WriteInt(kSection, kRun, run);
 }
 
 void CSettings::Save(BOOL lock, BOOL run, int spin, const std::wstring& hot) const

@@ -17,11 +17,14 @@ public:
     int Spin() const;
     // The hot-key name; empty stands for ALT+E.
     std::wstring Hot() const;
-    // The program path for the start-with-Windows entry, set by hand if at all; never written.
+    // The program path for the start-with-Windows entry, when one was set by hand
+    // (never written here) as text naming an existing file; empty otherwise.
     std::wstring Directory() const;
 
     // Lock, Run, Spin, then Hot.
     void Save(BOOL lock, BOOL run, int spin, const std::wstring& hot) const;
+    // Corrects "Run" alone, when the start-up entry turned out otherwise.
+    void SaveRun(BOOL run) const;
 
 private:
     const CProfile& m_profile;

@@ -5,6 +5,13 @@
 
 #include <utility>
 
+namespace {
+// A 32-bit program on 64-bit Windows writes the machine-wide key's 32-bit view, a
+// 64-bit one the 64-bit view; an entry may be in either. (32-bit Windows has one
+// view and ignores these.) The user's Run key is the same in both views.
+constexpr REGSAM kMachineViews[] = {KEY_WOW64_64KEY, KEY_WOW64_32KEY};
+}  // namespace
+
 bool GetModulePath(std::wstring& path)
 {
     std::wstring found = ModuleFilePath(::GetModuleHandleW(nullptr));
@@ -25,19 +32,35 @@ bool CAutoStart::Enable(HWND owner, std::wstring programPath) const
         GetModulePath(programPath);
     if (const auto command = BuildAutoRunCommand(programPath)) {
         ISystemServices& services = m_app.Services();
+        if (services.WriteRunValue(HKEY_LOCAL_MACHINE, kRunKeyPath, kAutoRunValueName, *command) == ERROR_SUCCESS) {
+            services.DeleteRunValue(HKEY_CURRENT_USER, 0, kRunKeyPath, kAutoRunValueName);
+            return true;
+        }
         // The machine-wide key needs rights a normal user lacks; the user's own Run key
         // starts the program just as well for that user.
-        if (services.WriteRunValue(HKEY_LOCAL_MACHINE, kRunKeyPath, kAutoRunValueName, *command) == ERROR_SUCCESS ||
-            services.WriteRunValue(HKEY_CURRENT_USER, kRunKeyPath, kAutoRunValueName, *command) == ERROR_SUCCESS)
+        if (services.WriteRunValue(HKEY_CURRENT_USER, kRunKeyPath, kAutoRunValueName, *command) == ERROR_SUCCESS) {
+            // An entry an elevated run left goes too, where this user may remove it.
+            for (const REGSAM view : kMachineViews)
+                services.DeleteRunValue(HKEY_LOCAL_MACHINE, view, kRunKeyPath, kAutoRunValueName);
             return true;
+        }
     }
     m_app.MessageBox(owner, L"Failed to set at startup", MB_OK);
     return false;
 }
 
-void CAutoStart::Disable() const
+bool CAutoStart::Disable(HWND owner) const
 {
     ISystemServices& services = m_app.Services();
-    services.DeleteRunValue(HKEY_LOCAL_MACHINE, kRunKeyPath, kAutoRunValueName);
-    services.DeleteRunValue(HKEY_CURRENT_USER, kRunKeyPath, kAutoRunValueName);
+    bool removed = true;
+    const auto remove = [&](HKEY root, REGSAM view) {
+        const LONG status = services.DeleteRunValue(root, view, kRunKeyPath, kAutoRunValueName);
+        removed = removed && (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND);
+    };
+    for (const REGSAM view : kMachineViews)
+        remove(HKEY_LOCAL_MACHINE, view);
+    remove(HKEY_CURRENT_USER, 0);
+    if (!removed)
+        m_app.MessageBox(owner, L"Failed to remove from startup", MB_OK);
+    return removed;
 }

@@ -18,11 +18,14 @@ public:
     explicit CAutoStart(const CAppContext& app);
 
     // Writes the entry for programPath, or for the running executable when that is
-    // empty: machine-wide when Windows allows it, otherwise for this user. False
-    // once the user has been told (in a message box over owner) that it failed.
+    // empty: machine-wide when Windows allows it, otherwise for this user, and
+    // removes a copy from the other key, which would start the program twice.
+    // False once the user has been told (in a message box over owner) that it failed.
     bool Enable(HWND owner, std::wstring programPath) const;
-    // Removes the entry wherever it was written, silently.
-    void Disable() const;
+    // Removes the entry wherever it may be: the machine-wide key in both registry
+    // views, and this user's key. False once the user has been told that one of
+    // them stays (a machine-wide entry needs the rights of whoever wrote it).
+    bool Disable(HWND owner) const;
 
 private:
     const CAppContext& m_app;

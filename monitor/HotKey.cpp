@@ -19,7 +19,9 @@ bool CHotKey::Register(HWND window, std::wstring_view storedName)
     ISystemServices& services = m_app.Services();
     services.UnregisterHotKey(window, m_nHotKeyId);
     m_window = window;
-    m_registered = services.RegisterHotKey(window, m_nHotKeyId, MOD_ALT, virtualKey) != FALSE;
+    // Without MOD_NOREPEAT a key held down repeats the hot key, and each repeat
+    // would switch the display off again after the user has woken it.
+    m_registered = services.RegisterHotKey(window, m_nHotKeyId, MOD_ALT | MOD_NOREPEAT, virtualKey) != FALSE;
     return m_registered;
 }
 

@@ -28,9 +28,13 @@ bool CDataExchange::Finish()
 {
     if (!m_failed)
         return true;
-    for (auto undo = m_undo.rbegin(); undo != m_undo.rend(); ++undo)
-        (*undo)();
-    m_undo.clear();
+    // Backwards, so a member remembered twice ends with its first value.
+    for (auto saved = m_savedNumbers.rbegin(); saved != m_savedNumbers.rend(); ++saved)
+        *saved->first = saved->second;
+    for (auto saved = m_savedTexts.rbegin(); saved != m_savedTexts.rend(); ++saved)
+        *saved->first = std::move(saved->second);
+    m_savedNumbers.clear();
+    m_savedTexts.clear();
     return false;
 }
 

@@ -3,8 +3,8 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CControlBase;
@@ -14,12 +14,10 @@ class CDataExchange {
 public:
     CDataExchange(CDialogBase& dialog, bool saveAndValidate);
 
-    // A control value was taken into a member; Finish puts the old one back on failure.
-    template <class T>
-    void Remember(T& member)
-    {
-        m_undo.push_back([&member, old = member] { member = old; });
-    }
+    // A control value is about to go into a member; Finish puts the old one back on failure.
+    // (BOOL is an int: flags and numbers share one list.)
+    void Remember(int& member) { m_savedNumbers.emplace_back(&member, member); }
+    void Remember(std::wstring& member) { m_savedTexts.emplace_back(&member, member); }
     // A validation message over the dialog.
     void ShowMessage(const std::wstring& text) const;
     // Shows nothing itself: the caller has shown its message. Puts the focus on
@@ -36,7 +34,8 @@ public:
 
 private:
     bool m_failed = false;
-    std::vector<std::function<void()>> m_undo;
+    std::vector<std::pair<int*, int>> m_savedNumbers;
+    std::vector<std::pair<std::wstring*, std::wstring>> m_savedTexts;
 };
 
 void DDX_Control(CDataExchange* pDX, int id, CControlBase& control);

@@ -47,22 +47,31 @@ UINT CProfile::GetInt(const wchar_t* section, const wchar_t* entry, int defaultV
 
 std::wstring CProfile::GetString(const wchar_t* section, const wchar_t* entry, const wchar_t* defaultValue) const
 {
-    const std::wstring fallback = defaultValue ? defaultValue : L"";
+    if (const auto value = GetValue(section, entry))
+        return DecodeProfileString(value->data.data(), value->data.size());
+    return defaultValue ? defaultValue : L"";
+}
+
+std::optional<ProfileValue> CProfile::GetValue(const wchar_t* section, const wchar_t* entry) const
+{
     const UniqueKey key = OpenSection(section);
     if (!key)
-        return fallback;
+        return std::nullopt;
     DWORD size = 0;
     LONG status = ::RegQueryValueExW(key.get(), entry, nullptr, nullptr, nullptr, &size);
     // The value may grow between asking its size and reading it; a few tries settle that.
     for (int attempt = 0; attempt < 4 && (status == ERROR_SUCCESS || status == ERROR_MORE_DATA); ++attempt) {
-        std::vector<std::uint8_t> data(size + sizeof(wchar_t));
-        DWORD filled = static_cast<DWORD>(data.size());
-        status = ::RegQueryValueExW(key.get(), entry, nullptr, nullptr, data.data(), &filled);
-        if (status == ERROR_SUCCESS)
-            return DecodeProfileString(data.data(), filled);
+        ProfileValue value;
+        value.data.resize(size + sizeof(wchar_t));
+        DWORD filled = static_cast<DWORD>(value.data.size());
+        status = ::RegQueryValueExW(key.get(), entry, nullptr, &value.type, value.data.data(), &filled);
+        if (status == ERROR_SUCCESS) {
+            value.data.resize(filled);
+            return value;
+        }
         size = filled;
     }
-    return fallback;
+    return std::nullopt;
 }
 
 BOOL CProfile::WriteInt(const wchar_t* section, const wchar_t* entry, int value) const

@@ -5,7 +5,16 @@
 
 #include "platform/Handles.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
+
+// A value as stored: its type and its data bytes.
+struct ProfileValue {
+    DWORD type = REG_NONE;
+    std::vector<std::uint8_t> data;
+};
 
 class CProfile {
 public:
@@ -13,6 +22,8 @@ public:
 
     UINT GetInt(const wchar_t* section, const wchar_t* entry, int defaultValue) const;
     std::wstring GetString(const wchar_t* section, const wchar_t* entry, const wchar_t* defaultValue = L"") const;
+    // Any value whole, whatever its type and size; nullopt when it cannot be read.
+    std::optional<ProfileValue> GetValue(const wchar_t* section, const wchar_t* entry) const;
     BOOL WriteInt(const wchar_t* section, const wchar_t* entry, int value) const;
     BOOL WriteString(const wchar_t* section, const wchar_t* entry, const wchar_t* value) const;
 

@@ -24,3 +24,17 @@ std::wstring DecodeProfileString(const std::uint8_t* data, std::size_t size)
     }
     return text;
 }
+
+std::optional<std::wstring> DecodeProfilePath(std::uint32_t type, const std::uint8_t* data, std::size_t size)
+{
+    if (type != kRegistryText && type != kRegistryExpandableText)
+        return std::nullopt;
+    std::wstring text = DecodeProfileString(data, size);
+    if (text.empty())
+        return std::nullopt;
+    for (std::size_t i = text.size() + 1; i < size / 2; ++i) {
+        if (data[2 * i] != 0 || data[2 * i + 1] != 0)
+            return std::nullopt;
+    }
+    return text;
+}

@@ -18,3 +18,13 @@ std::optional<std::uint32_t> DecodeProfileInt(const std::uint8_t* data, std::siz
 // zero unit, or all units when there is none. Never reads past size; data may
 // be null when size is 0.
 std::wstring DecodeProfileString(const std::uint8_t* data, std::size_t size);
+
+// The registry's value types for text.
+inline constexpr std::uint32_t kRegistryText = 1;            // REG_SZ
+inline constexpr std::uint32_t kRegistryExpandableText = 2;  // REG_EXPAND_SZ
+
+// A file path stored as text: the text of a value of either text type, or
+// nullopt when the value is of another type, empty, or holds more text after a
+// zero unit (a path cut short there would name another file). Zeros at the end
+// are only terminators.
+std::optional<std::wstring> DecodeProfilePath(std::uint32_t type, const std::uint8_t* data, std::size_t size);

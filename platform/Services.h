@@ -20,6 +20,9 @@ public:
     virtual BOOL UnregisterHotKey(HWND window, int id) = 0;
 
     virtual BOOL NotifyIcon(DWORD message, NOTIFYICONDATAW& data) = 0;
+    // Lets the message reach the window from programs of lower integrity (Explorer,
+    // when this program runs elevated).
+    virtual BOOL AllowWindowMessage(HWND window, UINT message) = 0;
     // Shows a popup menu; a chosen command reaches the owner as WM_COMMAND.
     virtual BOOL TrackPopupMenu(HMENU popup, UINT flags, int x, int y, HWND owner) = 0;
 
@@ -27,7 +30,9 @@ public:
     // Returns ERROR_SUCCESS, or the status of the open or the write that failed.
     virtual LONG WriteRunValue(HKEY root, const wchar_t* keyPath, const std::wstring& name,
                                const std::wstring& command) = 0;
-    virtual void DeleteRunValue(HKEY root, const wchar_t* keyPath, const std::wstring& name) = 0;
+    // Removes it from the given registry view (0, KEY_WOW64_32KEY or KEY_WOW64_64KEY).
+    // ERROR_SUCCESS, ERROR_FILE_NOT_FOUND when there is no such value, or why it stays.
+    virtual LONG DeleteRunValue(HKEY root, REGSAM view, const wchar_t* keyPath, const std::wstring& name) = 0;
 
     // ShellExecuteW "open"; above 32 on success.
     virtual INT_PTR ShellOpen(const std::wstring& target) = 0;
@@ -47,10 +52,11 @@ public:
     BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey) override;
     BOOL UnregisterHotKey(HWND window, int id) override;
     BOOL NotifyIcon(DWORD message, NOTIFYICONDATAW& data) override;
+    BOOL AllowWindowMessage(HWND window, UINT message) override;
     BOOL TrackPopupMenu(HMENU popup, UINT flags, int x, int y, HWND owner) override;
     LONG WriteRunValue(HKEY root, const wchar_t* keyPath, const std::wstring& name,
                        const std::wstring& command) override;
-    void DeleteRunValue(HKEY root, const wchar_t* keyPath, const std::wstring& name) override;
+    LONG DeleteRunValue(HKEY root, REGSAM view, const wchar_t* keyPath, const std::wstring& name) override;
     INT_PTR ShellOpen(const std::wstring& target) override;
     UINT StartProcess(const std::wstring& commandLine) override;
     int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) override;

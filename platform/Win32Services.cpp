@@ -34,6 +34,11 @@ BOOL Win32Services::NotifyIcon(DWORD message, NOTIFYICONDATAW& data)
     return ::Shell_NotifyIconW(message, &data);
 }
 
+BOOL Win32Services::AllowWindowMessage(HWND window, UINT message)
+{
+    return ::ChangeWindowMessageFilterEx(window, message, MSGFLT_ALLOW, nullptr);
+}
+
 BOOL Win32Services::TrackPopupMenu(HMENU popup, UINT flags, int x, int y, HWND owner)
 {
     return ::TrackPopupMenu(popup, flags, x, y, 0, owner, nullptr);
@@ -52,13 +57,24 @@ LONG Win32Services::WriteRunValue(HKEY root, const wchar_t* keyPath, const std::
                             reinterpret_cast<const BYTE*>(command.c_str()), bytes);
 }
 
-void Win32Services::DeleteRunValue(HKEY root, const wchar_t* keyPath, const std::wstring& name)
+LONG Win32Services::DeleteRunValue(HKEY root, REGSAM view, const wchar_t* keyPath, const std::wstring& name)
 {
+    // Looked for first with the right to read, which every user has: a user without
+    // the right to change the key is only refused where there is something to remove.
     HKEY opened = nullptr;
-    if (::RegOpenKeyExW(root, keyPath, 0, KEY_WRITE, &opened) != ERROR_SUCCESS)
-        return;
+    LONG status = ::RegOpenKeyExW(root, keyPath, 0, KEY_QUERY_VALUE | view, &opened);
+    if (status != ERROR_SUCCESS)
+        return status;  // no key: no value either (ERROR_FILE_NOT_FOUND)
     UniqueKey key(opened);
-    ::RegDeleteValueW(key.get(), name.c_str());
+    status = ::RegQueryValueExW(key.get(), name.c_str(), nullptr, nullptr, nullptr, nullptr);
+    if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA)
+        return status;
+    opened = nullptr;
+    status = ::RegOpenKeyExW(root, keyPath, 0, KEY_SET_VALUE | view, &opened);
+    if (status != ERROR_SUCCESS)
+        return status;
+    key.reset(opened);
+    return ::RegDeleteValueW(key.get(), name.c_str());
 }
 
 INT_PTR Win32Services::ShellOpen(const std::wstring& target)

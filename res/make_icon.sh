@@ -1,9 +1,10 @@
 #!/bin/sh
 # Draws the Quelmo icon (a flat monitor with a power sign: "display off") and
 # writes OUT.ico with 32-bit images of 256, 128, 72, 64, 48, 40, 32, 24, 20 and
-# 16 pixels. The small sizes (up to 24 px, what the tray and title bar load) are
-# stored as bitmaps, which every Windows reads; the larger ones as PNG, which
-# Windows reads since Vista and which makes them a tenth of the size.
+# 16 pixels. The 16-pixel one, what the tray and the title bar load at the usual
+# resolution, is a bitmap, which every reader of icons understands; the others are
+# PNG (32-bit RGBA, as Windows wants it), which Windows reads at any size since
+# Vista and which makes them a tenth of the size.
 # Needs ImageMagick's convert.
 set -eu
 
@@ -103,7 +104,7 @@ sizes="256 128 72 64 48 40 32 24 20 16"
 count=0
 for s in $sizes; do
     draw "$s" "$work/$s.png"
-    if [ "$s" -le 24 ]; then
+    if [ "$s" -eq 16 ]; then
         # ImageMagick writes a one-image icon of this size as a bitmap with its mask;
         # its image starts after the 6-byte header and the 16-byte entry.
         convert "$work/$s.png" "ICO:$work/$s.ico"

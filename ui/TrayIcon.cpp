@@ -12,8 +12,18 @@ static_assert(sizeof(NOTIFYICONDATAW) == 956, "unexpected notify-icon record siz
 #endif
 
 namespace {
+
 constexpr wchar_t kTrayTip[] = L"Tovrin网站推出的一箭关闭显示器";
+
+// Copies as much of the text as fits, always ending it.
+template <std::size_t N>
+void CopyBounded(wchar_t (&field)[N], const std::wstring& text)
+{
+    std::wcsncpy(field, text.c_str(), N - 1);
+    field[N - 1] = L'\0';
 }
+
+}  // namespace
 
 TrayEvent DecodeTrayNotify(LPARAM lParam)
 {
@@ -47,34 +57,81 @@ CTrayIcon::~CTrayIcon()
 bool CTrayIcon::Add(HWND window, HICON icon)
 {
     m_taskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
+    // Explorer's broadcast would not reach an elevated program otherwise, and the
+    // icon would be lost at Explorer's next restart.
+    m_app.Services().AllowWindowMessage(window, m_taskbarCreated);
     m_nid.hWnd = window;
     m_nid.hIcon = icon;
     m_nid.uCallbackMessage = WM_TRAY_NOTIFY;
-    std::wcsncpy(m_nid.szTip, kTrayTip, std::size(m_nid.szTip) - 1);
-    m_nid.szTip[std::size(m_nid.szTip) - 1] = L'\0';
+    CopyBounded(m_nid.szTip, kTrayTip);
+    m_retriesLeft = kRetries;
     return AddRecord();
 }
 
 bool CTrayIcon::AddRecord()
 {
-    m_added = m_app.Services().NotifyIcon(NIM_ADD, m_nid) != FALSE;
+    ISystemServices& services = m_app.Services();
+    // A shell that timed out may have added the icon all the same: then it takes a change.
+    m_added = services.NotifyIcon(NIM_ADD, m_nid) != FALSE || services.NotifyIcon(NIM_MODIFY, m_nid) != FALSE;
+    if (m_added) {
+        ::KillTimer(m_nid.hWnd, kTrayRetryTimerId);
+        ShowPendingBalloon();
+    } else if (m_retriesLeft > 0) {
+        --m_retriesLeft;
+        ::SetTimer(m_nid.hWnd, kTrayRetryTimerId, kRetryIntervalMs, nullptr);
+    }
     return m_added;
+}
+
+void CTrayIcon::OnRetryTimer()
+{
+    // One shot: nothing runs again unless this try fails too, so an idle program stays idle.
+    ::KillTimer(m_nid.hWnd, kTrayRetryTimerId);
+    if (m_nid.hWnd && !m_added)
+        AddRecord();
 }
 
 void CTrayIcon::OnTaskbarCreated()
 {
-    if (m_nid.hWnd)
-        AddRecord();
+    if (!m_nid.hWnd)
+        return;
+    m_retriesLeft = kRetries;
+    AddRecord();
 }
 
 void CTrayIcon::Remove()
 {
     // The record still names the window and identifier, which is all the shell needs,
     // even once the window itself is gone.
-    if (m_nid.hWnd)
+    if (m_nid.hWnd) {
+        ::KillTimer(m_nid.hWnd, kTrayRetryTimerId);
         m_app.Services().NotifyIcon(NIM_DELETE, m_nid);
+    }
     m_nid.hWnd = nullptr;
     m_added = false;
+}
+
+void CTrayIcon::ShowBalloon(const std::wstring& title, const std::wstring& text)
+{
+    m_balloonTitle = title;
+    m_balloonText = text;
+    m_balloonPending = true;
+    if (m_added)
+        ShowPendingBalloon();
+}
+
+void CTrayIcon::ShowPendingBalloon()
+{
+    if (!m_balloonPending)
+        return;
+    m_balloonPending = false;
+    // A copy: the record the icon is added with carries no balloon.
+    NOTIFYICONDATAW balloon = m_nid;
+    balloon.uFlags = NIF_INFO;
+    CopyBounded(balloon.szInfoTitle, m_balloonTitle);
+    CopyBounded(balloon.szInfo, m_balloonText);
+    balloon.dwInfoFlags = NIIF_WARNING;
+    m_app.Services().NotifyIcon(NIM_MODIFY, balloon);
 }
 
 void CTrayIcon::ShowMenu(const std::wstring& monitorOffLabel) const

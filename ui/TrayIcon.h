@@ -9,6 +9,9 @@
 
 #include <string>
 
+// The timer the icon sets on its window while the shell refuses the icon.
+inline constexpr UINT_PTR kTrayRetryTimerId = 1;
+
 // The shell's message to the window about the icon. It has the value of
 // DM_SETDEFID, so only a callback (a mouse or notify-icon message in lParam)
 // belongs to the icon; anything else is the dialog's own business.
@@ -30,24 +33,38 @@ public:
     CTrayIcon(const CTrayIcon&) = delete;
     CTrayIcon& operator=(const CTrayIcon&) = delete;
 
-    // Adds the icon for the window with the program's tip; whether the shell took it.
+    // Adds the icon for the window with the program's tip; whether the shell took
+    // it. When it did not (Explorer may be busy at sign-in), a one-shot timer on the
+    // window tries again a few seconds later, a bounded number of times.
     bool Add(HWND window, HICON icon);
     bool IsAdded() const { return m_added; }
+    void OnRetryTimer();
     // Explorer announces a new, empty notification area with this message.
     bool IsTaskbarCreated(UINT message) const { return m_taskbarCreated != 0 && message == m_taskbarCreated; }
     // Puts the icon back into the new notification area.
     void OnTaskbarCreated();
     void Remove();
 
+    // A balloon from the icon; shown once the icon is there if it is not yet.
+    void ShowBalloon(const std::wstring& title, const std::wstring& text);
+
     // The tray menu at the cursor, its first item labelled; the item chosen comes
     // to the window as WM_COMMAND.
     void ShowMenu(const std::wstring& monitorOffLabel) const;
 
+    static constexpr UINT kRetryIntervalMs = 3000;
+    static constexpr int kRetries = 40;  // two minutes
+
 private:
     bool AddRecord();
+    void ShowPendingBalloon();
 
     const CAppContext& m_app;
     NOTIFYICONDATAW m_nid{};
     bool m_added = false;
+    int m_retriesLeft = 0;
     UINT m_taskbarCreated = 0;
+    bool m_balloonPending = false;
+    std::wstring m_balloonTitle;
+    std::wstring m_balloonText;
 };

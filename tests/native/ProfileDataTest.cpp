@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +86,49 @@ TEST(ProfileDataTest, DecodeProfileStringNeverReadsPastSize)
     const std::size_t size = 7;
     std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[size]{'a', 0, 'b', 0, 'c', 0, 'd'});
     EXPECT_EQ(DecodeProfileString(data.get(), size), L"abc");
+}
+
+} // namespace
+
+namespace {
+
+struct PathCase {
+    const char* name;
+    std::uint32_t type;
+    std::vector<std::uint8_t> data;
+    std::optional<std::wstring> expected;
+};
+
+// Each char as one UTF-16 unit, as the registry stores text.
+std::vector<std::uint8_t> Utf16(std::initializer_list<char> units)
+{
+    std::vector<std::uint8_t> bytes;
+    for (char unit : units) {
+        bytes.push_back(static_cast<std::uint8_t>(unit));
+        bytes.push_back(0);
+    }
+    return bytes;
+}
+
+TEST(ProfileDataTest, DecodeProfilePathTakesOnlyWholeTexts)
+{
+    const PathCase cases[] = {
+        {"REG_SZ with its zero", 1, Utf16({'C', ':', '\\', 'a', 0}), L"C:\\a"},
+        {"REG_SZ without a zero", 1, Utf16({'C', ':', '\\', 'a'}), L"C:\\a"},
+        {"REG_SZ with several zeros at the end", 1, Utf16({'C', ':', '\\', 'a', 0, 0, 0}), L"C:\\a"},
+        {"REG_EXPAND_SZ, still unexpanded", 2, Utf16({'%', 'X', '%', 0}), L"%X%"},
+        {"text after an embedded zero", 1, Utf16({'C', ':', '\\', 'a', 0, 'b', 0}), std::nullopt},
+        {"REG_DWORD", 4, {0x41, 0x00, 0x4C, 0x00}, std::nullopt},
+        {"REG_BINARY holding text", 3, Utf16({'C', ':', '\\', 'a', 0}), std::nullopt},
+        {"REG_MULTI_SZ", 7, Utf16({'C', ':', '\\', 'a', 0, 0}), std::nullopt},
+        {"empty REG_SZ", 1, Utf16({0}), std::nullopt},
+        {"no data at all", 1, {}, std::nullopt},
+        {"odd trailing byte after the zero", 1, {'a', 0, 0, 0, 7}, L"a"},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DecodeProfilePath(c.type, c.data.data(), c.data.size()), c.expected);
+    }
 }
 
 } // namespace
