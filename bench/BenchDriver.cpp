@@ -214,12 +214,29 @@ double FileKb(const std::wstring& path)
     return static_cast<double>((static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow) / 1024.0;
 }
 
-void PrintRow(const wchar_t* name, const wchar_t* unit, double release, double floor)
+// The ratio of the medians, and the median of each pair's own ratio: runs side by side
+// share the machine's load, so the second is steadier when other work comes and goes.
+template <class Field>
+void PrintRow(const wchar_t* name, const wchar_t* unit, const std::vector<Run>& release,
+              const std::vector<Run>& floor, Field field)
 {
-    if (floor > 0)
-        std::wprintf(L"%-22ls %10.1f %10.1f %8.3f  %ls\n", name, release, floor, release / floor, unit);
+    const double releaseMedian = Median(Column(release, field));
+    const double floorMedian = Median(Column(floor, field));
+    std::vector<double> pairRatios;
+    for (std::size_t i = 0; i < release.size() && i < floor.size(); ++i) {
+        if (floor[i].*field > 0)
+            pairRatios.push_back(release[i].*field / (floor[i].*field));
+    }
+    std::wprintf(L"%-20ls %10.1f %10.1f", name, releaseMedian, floorMedian);
+    if (floorMedian > 0)
+        std::wprintf(L" %8.3f", releaseMedian / floorMedian);
     else
-        std::wprintf(L"%-22ls %10.1f %10.1f %8ls  %ls\n", name, release, floor, L"-", unit);
+        std::wprintf(L" %8ls", L"-");
+    if (!pairRatios.empty())
+        std::wprintf(L" %10.3f", Median(pairRatios));
+    else
+        std::wprintf(L" %10ls", L"-");
+    std::wprintf(L"  %ls\n", unit);
 }
 
 bool ParseOptions(int argc, wchar_t** argv, Options& options)
@@ -247,42 +264,56 @@ int wmain(int argc, wchar_t** argv)
         return 2;
     }
 
+    // Only pairs with both runs complete, so index i of each is one pair.
     std::vector<Run> release;
     std::vector<Run> floor;
     int failures = 0;
     for (int pair = 0; pair < options.pairs; ++pair) {
         // Who goes first alternates too, so neither always follows the other's exit.
         const bool releaseFirst = pair % 2 == 0;
+        Run runs[2];
+        bool complete = true;
         for (int turn = 0; turn < 2; ++turn) {
             const bool isRelease = (turn == 0) == releaseFirst;
-            Run run;
+            Run& run = runs[isRelease ? 0 : 1];
             if (Measure(isRelease ? options.release : options.floor, options.idleSeconds, run)) {
-                (isRelease ? release : floor).push_back(run);
                 std::wprintf(L"%ls pair %2d %-7ls input idle %7.1f ms  ready %7.1f ms  private %7.0f KB  "
                              L"working set %7.0f KB  start cpu %6.1f ms  idle cpu %5.1f ms\n",
                              options.label.c_str(), pair + 1, isRelease ? L"Quelmo" : L"floor", run.idleMs,
                              run.readyMs, run.privateKb, run.workingSetKb, run.startCpuMs, run.idleCpuMs);
             } else {
                 ++failures;
+                complete = false;
             }
             std::fflush(stdout);
         }
+        if (complete) {
+            release.push_back(runs[0]);
+            floor.push_back(runs[1]);
+        }
     }
 
-    std::wprintf(L"\n%ls: medians of %zu Quelmo and %zu floor runs, %d s idle each\n", options.label.c_str(),
-                 release.size(), floor.size(), options.idleSeconds);
-    std::wprintf(L"%-22ls %10ls %10ls %8ls\n", L"", L"Quelmo", L"floor", L"ratio");
-    PrintRow(L"start to input idle", L"ms", Median(Column(release, &Run::idleMs)),
-             Median(Column(floor, &Run::idleMs)));
-    PrintRow(L"start to ready", L"ms", Median(Column(release, &Run::readyMs)), Median(Column(floor, &Run::readyMs)));
-    PrintRow(L"private memory", L"KB", Median(Column(release, &Run::privateKb)),
-             Median(Column(floor, &Run::privateKb)));
-    PrintRow(L"working set", L"KB", Median(Column(release, &Run::workingSetKb)),
-             Median(Column(floor, &Run::workingSetKb)));
-    PrintRow(L"start-up cpu", L"ms", Median(Column(release, &Run::startCpuMs)),
-             Median(Column(floor, &Run::startCpuMs)));
-    PrintRow(L"idle cpu", L"ms", Median(Column(release, &Run::idleCpuMs)), Median(Column(floor, &Run::idleCpuMs)));
-    PrintRow(L"exe size", L"KB", FileKb(options.release), FileKb(options.floor));
+    std::wprintf(L"\n%ls: medians of %zu pairs, %d s idle each\n", options.label.c_str(), release.size(),
+                 options.idleSeconds);
+    std::wprintf(L"%-20ls %10ls %10ls %8ls %10ls\n", L"", L"Quelmo", L"floor", L"ratio", L"pair ratio");
+    PrintRow(L"start to input idle", L"ms", release, floor, &Run::idleMs);
+    PrintRow(L"start to ready", L"ms", release, floor, &Run::readyMs);
+    PrintRow(L"private memory", L"KB", release, floor, &Run::privateKb);
+    PrintRow(L"working set", L"KB", release, floor, &Run::workingSetKb);
+    PrintRow(L"start-up cpu", L"ms", release, floor, &Run::startCpuMs);
+    PrintRow(L"idle cpu", L"ms", release, floor, &Run::idleCpuMs);
+    // The median would hide a run that woke up now and then; the sum shows it.
+    double releaseIdle = 0;
+    double floorIdle = 0;
+    for (std::size_t i = 0; i < release.size(); ++i) {
+        releaseIdle += release[i].idleCpuMs;
+        floorIdle += floor[i].idleCpuMs;
+    }
+    std::wprintf(L"%-20ls %10.1f %10.1f %8ls %10ls  ms\n", L"idle cpu, all runs", releaseIdle, floorIdle, L"", L"");
+    const double releaseKb = FileKb(options.release);
+    const double floorKb = FileKb(options.floor);
+    std::wprintf(L"%-20ls %10.1f %10.1f %8.3f %10ls  KB\n", L"exe size", releaseKb, floorKb,
+                 floorKb > 0 ? releaseKb / floorKb : 0.0, L"");
     std::fflush(stdout);
     return failures == 0 ? 0 : 1;
 }
