@@ -194,17 +194,21 @@ fi
 # ---- the kernel hands i386 ELF files to qemu-i386 ----
 # Wine starts its 32-bit processes with execve, so an entry is needed, not just a wrapper.
 [ -e "$binfmt_dir/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt_dir"
-if [ -e "$binfmt_dir/$binfmt" ] && ! grep -qx "interpreter $qemu" "$binfmt_dir/$binfmt"; then
+# The newest entry that matches wins: when another one (an older qemu's, say) claims
+# i386 files too, ours is registered again so that it is the newest.
+others=
+for other in "$binfmt_dir"/*; do
+  case ${other##*/} in register | status | "$binfmt") continue ;; esac
+  if grep -q '^magic 7f454c4601010100000000000000000002000300' "$other" 2>/dev/null; then
+    log "note: ${other##*/} also claims i386 ELF files; $binfmt is made the newest"
+    others=yes
+  fi
+done
+if [ -e "$binfmt_dir/$binfmt" ] && { [ -n "$others" ] || ! grep -qx "interpreter $qemu" "$binfmt_dir/$binfmt"; }; then
   echo -1 >"$binfmt_dir/$binfmt"
 fi
 [ -e "$binfmt_dir/$binfmt" ] || printf '%s' ":$binfmt:M::$elf_magic:$elf_mask:$qemu:" >"$binfmt_dir/register"
 echo 1 >"$binfmt_dir/$binfmt"
-for other in "$binfmt_dir"/*; do
-  case ${other##*/} in register | status | "$binfmt") continue ;; esac
-  if grep -q '^magic 7f454c4601010100000000000000000002000300' "$other" 2>/dev/null; then
-    log "note: ${other##*/} also claims i386 ELF files; the newest entry wins"
-  fi
-done
 
 ready || { log "the set-up is incomplete"; exit 1; }
 log "ready in $dir"
