@@ -19,7 +19,7 @@
 # "quelmo-i386", that hands i386 ELF files to that qemu-i386; a reboot drops it and
 # the next run of this script puts it back.
 #
-# Layout of the folder, which cmake/wine-run.sh.in and the desktop test rely on:
+# Layout of the folder (the test wrapper and the desktop test learn it from --env):
 #   wine/usr/lib/wine/wine64        the Wine to start (wineserver64 beside it)
 #   i386root/                       the i386 libraries, for QEMU_LD_PREFIX
 #   qemu/usr/bin/qemu-i386
@@ -48,8 +48,8 @@ log() { echo "wine32: $*" >&2; }
 wine_version() { dpkg-query -W -f='${Version}' wine64 2>/dev/null; }
 
 ready() {
-  [ -f "$root/.ready" ] && [ "$(cat "$root/.ready")" = "$(wine_version)" ] && [ -x "$qemu" ] && [ -x "$tree/usr/lib/wine/wine" ] &&
-    [ -f "$binfmt_dir/$binfmt" ] && grep -qx 'enabled' "$binfmt_dir/$binfmt" &&
+  [ -f "$root/.ready" ] && [ "$(cat "$root/.ready")" = "$(wine_version)" ] &&
+    [ -x "$qemu" ] && [ -x "$tree/usr/lib/wine/wine" ] && [ -f "$binfmt_dir/$binfmt" ] && grep -qx 'enabled' "$binfmt_dir/$binfmt" &&
     grep -qx "interpreter $qemu" "$binfmt_dir/$binfmt"
 }
 
