@@ -46,10 +46,17 @@ BOOL RecordingServices::UnregisterHotKey(HWND window, int id)
 
 BOOL RecordingServices::NotifyIcon(DWORD message, NOTIFYICONDATAW& data)
 {
-    calls.push_back(message == NIM_ADD ? L"NotifyIcon add" : message == NIM_DELETE ? L"NotifyIcon delete"
-                                                                                    : L"NotifyIcon other");
+    calls.push_back(message == NIM_ADD      ? L"NotifyIcon add"
+                    : message == NIM_DELETE ? L"NotifyIcon delete"
+                    : message == NIM_MODIFY ? L"NotifyIcon modify"
+                                            : L"NotifyIcon other");
     iconRecords.push_back(data);
-    return TRUE;
+    if (message == NIM_ADD && !notifyIconAddResults.empty()) {
+        const BOOL result = notifyIconAddResults.front();
+        notifyIconAddResults.erase(notifyIconAddResults.begin());
+        return result;
+    }
+    return notifyIconResult;
 }
 
 BOOL RecordingServices::TrackPopupMenu(HMENU popup, UINT, int x, int y, HWND owner)
@@ -84,10 +91,24 @@ LONG RecordingServices::WriteRunValue(HKEY root, const wchar_t* keyPath, const s
     return status;
 }
 
-void RecordingServices::DeleteRunValue(HKEY root, const wchar_t* keyPath, const std::wstring& name)
+BOOL RecordingServices::AllowWindowMessage(HWND window, UINT message)
 {
-    calls.push_back(L"DeleteRunValue " + RootName(root) + L" " + name);
+    calls.push_back(L"AllowWindowMessage " + std::to_wstring(reinterpret_cast<UINT_PTR>(window)) + L" " +
+                    std::to_wstring(message));
+    return TRUE;
+}
+
+LONG RecordingServices::DeleteRunValue(HKEY root, REGSAM view, const wchar_t* keyPath, const std::wstring& name)
+{
+    std::wstring location = RootName(root);
+    if (view == KEY_WOW64_64KEY)
+        location += L"/64";
+    else if (view == KEY_WOW64_32KEY)
+        location += L"/32";
+    calls.push_back(L"DeleteRunValue " + location + L" " + name);
     runKeyPaths.push_back(keyPath);
+    const auto scripted = runDeleteStatus.find(location);
+    return scripted == runDeleteStatus.end() ? ERROR_SUCCESS : scripted->second;
 }
 
 INT_PTR RecordingServices::ShellOpen(const std::wstring& target)

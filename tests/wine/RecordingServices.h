@@ -44,6 +44,11 @@ public:
 
     // Scripted answers.
     std::map<HKEY, LONG> runWriteStatus;  // absent: ERROR_SUCCESS
+    // By location as recorded ("HKLM/64", "HKLM/32", "HKCU"); absent: ERROR_SUCCESS.
+    std::map<std::wstring, LONG> runDeleteStatus;
+    // NIM_ADD answers in turn; once they run out, notifyIconResult answers.
+    std::vector<BOOL> notifyIconAddResults;
+    BOOL notifyIconResult = TRUE;
     INT_PTR shellOpenResult = 42;
     UINT startProcessResult = 33;
     BOOL registerHotKeyResult = TRUE;
@@ -58,7 +63,8 @@ public:
     BOOL TrackPopupMenu(HMENU popup, UINT flags, int x, int y, HWND owner) override;
     LONG WriteRunValue(HKEY root, const wchar_t* keyPath, const std::wstring& name,
                        const std::wstring& command) override;
-    void DeleteRunValue(HKEY root, const wchar_t* keyPath, const std::wstring& name) override;
+    LONG DeleteRunValue(HKEY root, REGSAM view, const wchar_t* keyPath, const std::wstring& name) override;
+    BOOL AllowWindowMessage(HWND window, UINT message) override;
     INT_PTR ShellOpen(const std::wstring& target) override;
     UINT StartProcess(const std::wstring& commandLine) override;
     int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) override;
