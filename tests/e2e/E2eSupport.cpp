@@ -16,14 +16,6 @@ long long ElapsedMs(std::chrono::steady_clock::time_point since)
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
 }
 
-UniqueKey OpenKey(HKEY root, const std::wstring& path, REGSAM access)
-{
-    HKEY opened = nullptr;
-    if (::RegOpenKeyExW(root, path.c_str(), 0, access, &opened) != ERROR_SUCCESS)
-        return UniqueKey();
-    return UniqueKey(opened);
-}
-
 INPUT KeyInput(WORD virtualKey, bool up)
 {
     INPUT input{};
@@ -114,71 +106,6 @@ std::wstring ProfileKey(const std::wstring& appName, const std::wstring& section
     return path;
 }
 
-void DeleteKeyTree(HKEY root, const std::wstring& path)
-{
-    ::RegDeleteTreeW(root, path.c_str());
-}
-
-bool KeyExists(HKEY root, const std::wstring& path)
-{
-    return static_cast<bool>(OpenKey(root, path, KEY_READ));
-}
-
-std::optional<DWORD> ReadDword(HKEY root, const std::wstring& path, const std::wstring& name)
-{
-    const UniqueKey key = OpenKey(root, path, KEY_QUERY_VALUE);
-    if (!key)
-        return std::nullopt;
-    DWORD type = 0;
-    DWORD value = 0;
-    DWORD size = sizeof value;
-    if (::RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
-            ERROR_SUCCESS ||
-        type != REG_DWORD || size != sizeof value)
-        return std::nullopt;
-    return value;
-}
-
-std::optional<std::wstring> ReadText(HKEY root, const std::wstring& path, const std::wstring& name, REGSAM view)
-{
-    const UniqueKey key = OpenKey(root, path, KEY_QUERY_VALUE | view);
-    if (!key)
-        return std::nullopt;
-    wchar_t buffer[1024] = {};
-    DWORD type = 0;
-    DWORD size = sizeof buffer - sizeof(wchar_t);  // room for a terminator the data may lack
-    if (::RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) !=
-            ERROR_SUCCESS ||
-        type != REG_SZ)
-        return std::nullopt;
-    std::wstring text(buffer, size / sizeof(wchar_t));
-    while (!text.empty() && text.back() == L'\0')
-        text.pop_back();
-    return text;
-}
-
-void WriteText(HKEY root, const std::wstring& path, const std::wstring& name, const std::wstring& text)
-{
-    HKEY created = nullptr;
-    ASSERT_EQ(::RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &created, nullptr),
-              ERROR_SUCCESS);
-    const UniqueKey key(created);
-    ASSERT_EQ(::RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                               static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
-              ERROR_SUCCESS);
-}
-
-void WriteDword(HKEY root, const std::wstring& path, const std::wstring& name, DWORD value)
-{
-    HKEY created = nullptr;
-    ASSERT_EQ(::RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &created, nullptr),
-              ERROR_SUCCESS);
-    const UniqueKey key(created);
-    ASSERT_EQ(::RegSetValueExW(key.get(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                               sizeof value),
-              ERROR_SUCCESS);
-}
-
 void DeleteRunEntries()
 {
     const struct {
@@ -186,8 +113,7 @@ void DeleteRunEntries()
         REGSAM view;
     } places[] = {{HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY}, {HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY}, {HKEY_CURRENT_USER, 0}};
     for (const auto& place : places)
-        if (const UniqueKey key = OpenKey(place.root, kRunKey, KEY_SET_VALUE | place.view))
-            ::RegDeleteValueW(key.get(), L"Quelmo");
+        DeleteValue(place.root, kRunKey, L"Quelmo", place.view);
 }
 
 // ---- windows ----

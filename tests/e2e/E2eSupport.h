@@ -4,6 +4,7 @@
 // hot-key ownership, process exit.
 
 #include "platform/Handles.h"
+#include "tests/common/TestRegistry.h"
 
 #include <windows.h>
 
@@ -35,16 +36,8 @@ inline constexpr DWORD kPatienceMs = 10000;
 // Polls until the condition holds; false when it still does not after the timeout.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kPatienceMs);
 
-// ---- registry (HKEY_CURRENT_USER unless a root is given; view: KEY_WOW64_32KEY, KEY_WOW64_64KEY or 0) ----
+// ---- registry ----
 std::wstring ProfileKey(const std::wstring& appName, const std::wstring& section = L"Property");
-void DeleteKeyTree(HKEY root, const std::wstring& path);
-bool KeyExists(HKEY root, const std::wstring& path);
-std::optional<DWORD> ReadDword(HKEY root, const std::wstring& path, const std::wstring& name);
-// The value's type travels with it, so a REG_DWORD is never mistaken for text.
-std::optional<std::wstring> ReadText(HKEY root, const std::wstring& path, const std::wstring& name,
-                                     REGSAM view = 0);
-void WriteText(HKEY root, const std::wstring& path, const std::wstring& name, const std::wstring& text);
-void WriteDword(HKEY root, const std::wstring& path, const std::wstring& name, DWORD value);
 inline constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 // In both views of HKLM and in HKCU.
 void DeleteRunEntries();

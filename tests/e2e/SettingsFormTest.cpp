@@ -10,18 +10,6 @@ constexpr wchar_t kRangeMessage[] = L"请输入一个 0 至 100 之间的整数�
 constexpr wchar_t kIntegerMessage[] = L"请输入一个整数。";
 constexpr int kMessageBoxText = 0xFFFF;
 
-DWORD ValueCount(const std::wstring& path)
-{
-    HKEY opened = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
-        return 0;
-    const UniqueKey key(opened);
-    DWORD values = 0;
-    ::RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
-                       nullptr, nullptr);
-    return values;
-}
-
 // The form, filled in and saved the way a person does it.
 class SettingsFormTest : public QuelmoE2eTest {
 protected:
@@ -76,7 +64,7 @@ TEST_F(SettingsFormTest, SaveStoresTheFormAndTakesTheNewHotKeyThenARangeErrorSto
     EXPECT_EQ(StoredDword(L"Run"), 1u);
     EXPECT_EQ(StoredDword(L"Spin"), 7u);
     EXPECT_EQ(ReadText(HKEY_CURRENT_USER, ProfileKey(L"Quelmo"), L"Hot"), L"ALT+F3");
-    EXPECT_EQ(ValueCount(ProfileKey(L"Quelmo")), 4u);
+    EXPECT_EQ(ValueNames(HKEY_CURRENT_USER, ProfileKey(L"Quelmo")).size(), 4u);
     EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, kRunKey, L"Quelmo", QuelmoRegistryView()),
               L"\"" + QuelmoExePath() + L"\"  hide");
     EXPECT_EQ(AltHotKeyError(VK_F3), static_cast<DWORD>(ERROR_HOTKEY_ALREADY_REGISTERED));
@@ -131,7 +119,7 @@ TEST_P(RefusedDelayTest, ShowsTheMessageAndStoresNothing)
     PressSave();
     ASSERT_NO_FATAL_FAILURE(ExpectRefusal(GetParam().message));
 
-    EXPECT_EQ(ValueCount(ProfileKey(L"Quelmo")), 1u) << "something was stored";
+    EXPECT_EQ(ValueNames(HKEY_CURRENT_USER, ProfileKey(L"Quelmo")).size(), 1u) << "something was stored";
     EXPECT_EQ(StoredDword(L"Spin"), 7u);
     EXPECT_EQ(AltHotKeyError('E'), static_cast<DWORD>(ERROR_HOTKEY_ALREADY_REGISTERED));
     EXPECT_EQ(AltHotKeyError('Z'), 0u);
