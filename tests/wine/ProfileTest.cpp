@@ -1,4 +1,4 @@
-// The profile operations against the real registry of the test prefix.
+// The profile operations, through the application, against the real registry of the test prefix.
 
 #include "QuelmoFixture.h"
 
@@ -10,13 +10,13 @@ using ProfileTest = QuelmoTest;
 
 TEST_F(ProfileTest, ReadingCreatesTheKeyPathAndMissingValuesGiveTheDefault)
 {
-    ASSERT_FALSE(RegistryKeyExists(ProfileKeyPath()));
+    ASSERT_FALSE(KeyExists(HKEY_CURRENT_USER, ProfileKeyPath()));
     EXPECT_EQ(theApp.GetProfileInt(L"Property", L"Lock", 0), 0u);
     EXPECT_EQ(theApp.GetProfileInt(L"Property", L"Spin", 9), 9u);
     EXPECT_EQ(theApp.GetProfileString(L"Property", L"Hot", L""), L"");
     EXPECT_EQ(theApp.GetProfileString(L"Property", L"Hot", L"fallback"), L"fallback");
-    EXPECT_TRUE(RegistryKeyExists(ProfileKeyPath()));
-    EXPECT_TRUE(RegistryValueNames(ProfileKeyPath()).empty());
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, ProfileKeyPath()));
+    EXPECT_TRUE(ValueNames(HKEY_CURRENT_USER, ProfileKeyPath()).empty());
 }
 
 TEST_F(ProfileTest, NumbersAreReadFromAtMostFourBytes)
@@ -37,7 +37,7 @@ TEST_F(ProfileTest, NumbersAreReadFromAtMostFourBytes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SetRegistryValue(ProfileKeyPath(), L"Spin", c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
+        SetProfileValue(L"Spin", c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
         EXPECT_EQ(theApp.GetProfileInt(L"Property", L"Spin", 77), c.expected);
     }
 }
@@ -67,7 +67,7 @@ TEST_F(ProfileTest, TextIsReadUpToTheFirstZeroWhateverTheType)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SetRegistryValue(ProfileKeyPath(), L"Hot", c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
+        SetProfileValue(L"Hot", c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
         EXPECT_EQ(theApp.GetProfileString(L"Property", L"Hot", L"default"), c.expected);
     }
 }
@@ -76,11 +76,11 @@ TEST_F(ProfileTest, WritesStoreDwordsAndTerminatedTextAndAreSeenAtOnce)
 {
     EXPECT_TRUE(theApp.WriteProfileInt(L"Property", L"Spin", -5));
     EXPECT_TRUE(theApp.WriteProfileString(L"Property", L"Hot", L"ALT+F2"));
-    const auto spin = ReadRegistryValue(ProfileKeyPath(), L"Spin");
+    const auto spin = ReadValue(HKEY_CURRENT_USER, ProfileKeyPath(), L"Spin");
     ASSERT_TRUE(spin);
     EXPECT_EQ(spin->type, static_cast<DWORD>(REG_DWORD));
     EXPECT_EQ(spin->data, (std::vector<std::uint8_t>{0xFB, 0xFF, 0xFF, 0xFF}));
-    const auto hot = ReadRegistryValue(ProfileKeyPath(), L"Hot");
+    const auto hot = ReadValue(HKEY_CURRENT_USER, ProfileKeyPath(), L"Hot");
     ASSERT_TRUE(hot);
     EXPECT_EQ(hot->type, static_cast<DWORD>(REG_SZ));
     EXPECT_EQ(hot->data.size(), 14u);
@@ -91,21 +91,21 @@ TEST_F(ProfileTest, WritesStoreDwordsAndTerminatedTextAndAreSeenAtOnce)
 TEST_F(ProfileTest, AnEmptySectionIsTheApplicationKeyItself)
 {
     const std::wstring directory = L"D:\\Tools";
-    SetRegistryValue(ProfileKeyPath(L""), L"Directory", REG_SZ, directory.c_str(),
-                     static_cast<DWORD>((directory.size() + 1) * 2));
+    WriteText(HKEY_CURRENT_USER, ProfileKeyPath(L""), L"Directory", directory);
     EXPECT_EQ(theApp.GetProfileString(L"", L"Directory"), directory);
 }
 
 TEST_F(ProfileTest, AnotherExecutableNameKeepsItsOwnSettings)
 {
-    const std::wstring ownName = theApp.m_strAppName;
-    theApp.m_strAppName = L"QuelmoTestOther";
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Quelmo\\QuelmoTestOther");
-    EXPECT_TRUE(theApp.WriteProfileInt(L"Property", L"Lock", 1));
-    theApp.m_strAppName = ownName;
-    EXPECT_TRUE(ReadRegistryValue(L"Software\\Quelmo\\QuelmoTestOther\\Property", L"Lock"));
+    const std::wstring otherKey = L"Software\\Quelmo\\QuelmoTestOther";
+    DeleteKeyTree(HKEY_CURRENT_USER, otherKey);
+    CProfile other;
+    other.SetLocation(L"Quelmo", L"QuelmoTestOther");
+    EXPECT_TRUE(other.WriteInt(L"Property", L"Lock", 1));
+    EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, otherKey + L"\\Property", L"Lock"), std::optional<DWORD>(1));
     EXPECT_EQ(theApp.GetProfileInt(L"Property", L"Lock", 0), 0u);
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Quelmo\\QuelmoTestOther");
+    EXPECT_EQ(theApp.Profile().GetInt(L"Property", L"Lock", 0), 0u);
+    DeleteKeyTree(HKEY_CURRENT_USER, otherKey);
 }
 
 }  // namespace

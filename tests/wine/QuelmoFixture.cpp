@@ -1,7 +1,7 @@
 #include "QuelmoFixture.h"
 
-#include "platform/Handles.h"
 #include "platform/WindowInfo.h"
+#include "res/resource.h"
 
 std::wstring ProfileKeyPath(const std::wstring& section)
 {
@@ -13,75 +13,119 @@ std::wstring ProfileKeyPath(const std::wstring& section)
 
 void DeleteProfile()
 {
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, ProfileKeyPath(L"").c_str());
+    DeleteKeyTree(HKEY_CURRENT_USER, ProfileKeyPath(L""));
 }
 
-void SetRegistryValue(const std::wstring& keyPath, const std::wstring& name, DWORD type, const void* data, DWORD size)
+void SetProfileValue(const std::wstring& name, DWORD type, const void* data, DWORD size)
 {
-    HKEY opened = nullptr;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &opened, nullptr),
-              ERROR_SUCCESS);
-    const UniqueKey key(opened);
-    ASSERT_EQ(::RegSetValueExW(key.get(), name.c_str(), 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+    WriteValue(HKEY_CURRENT_USER, ProfileKeyPath(), name, type, data, size);
 }
 
 void SetProfileDword(const std::wstring& name, DWORD value)
 {
-    SetRegistryValue(ProfileKeyPath(), name, REG_DWORD, &value, sizeof value);
+    WriteDword(HKEY_CURRENT_USER, ProfileKeyPath(), name, value);
 }
 
 void SetProfileText(const std::wstring& name, const std::wstring& text)
 {
-    SetRegistryValue(ProfileKeyPath(), name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    WriteText(HKEY_CURRENT_USER, ProfileKeyPath(), name, text);
 }
 
-std::optional<RegistryValue> ReadRegistryValue(const std::wstring& keyPath, const std::wstring& name)
+std::optional<DWORD> StoredDword(const std::wstring& name)
 {
-    HKEY opened = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
-        return std::nullopt;
-    const UniqueKey key(opened);
-    DWORD type = 0;
-    DWORD size = 0;
-    if (::RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
-        return std::nullopt;
-    RegistryValue value{type, std::vector<std::uint8_t>(size)};
-    if (::RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, value.data.data(), &size) != ERROR_SUCCESS)
-        return std::nullopt;
-    value.data.resize(size);
-    return value;
+    return ReadDword(HKEY_CURRENT_USER, ProfileKeyPath(), name);
 }
 
-bool RegistryKeyExists(const std::wstring& keyPath)
+std::optional<std::wstring> StoredText(const std::wstring& name)
 {
-    HKEY opened = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
-        return false;
-    ::RegCloseKey(opened);
-    return true;
-}
-
-std::vector<std::wstring> RegistryValueNames(const std::wstring& keyPath)
-{
-    std::vector<std::wstring> names;
-    HKEY opened = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
-        return names;
-    const UniqueKey key(opened);
-    for (DWORD index = 0;; ++index) {
-        wchar_t name[256];
-        DWORD length = 256;
-        if (::RegEnumValueW(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        names.emplace_back(name, length);
-    }
-    return names;
+    return ReadText(HKEY_CURRENT_USER, ProfileKeyPath(), name);
 }
 
 std::wstring WindowText(HWND window)
 {
     return WindowTextOf(window);
 }
+
+std::wstring HandleText(HWND window)
+{
+    return std::to_wstring(reinterpret_cast<UINT_PTR>(window));
+}
+
+std::wstring UnregisterCall(HWND window)
+{
+    return L"UnregisterHotKey " + HandleText(window) + L" 0";
+}
+
+std::wstring RegisterCall(HWND window, unsigned virtualKey)
+{
+    return L"RegisterHotKey " + HandleText(window) + L" 0 " + std::to_wstring(kHotKeyModifiers) + L" " +
+           std::to_wstring(virtualKey);
+}
+
+// ---- a plain window ----
+
+namespace {
+constexpr wchar_t kTestWindowClass[] = L"QuelmoTestWindow";
+}
+
+TestWindow::TestWindow()
+{
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &TestWindow::Proc;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kTestWindowClass;
+    ::RegisterClassW(&windowClass);  // already there after the first window: fine
+    m_window = ::CreateWindowExW(0, kTestWindowClass, L"test", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                 windowClass.hInstance, this);
+}
+
+TestWindow::~TestWindow()
+{
+    if (m_window && ::IsWindow(m_window))
+        ::DestroyWindow(m_window);
+}
+
+std::vector<WPARAM> TestWindow::CommandsReceived() const
+{
+    std::vector<WPARAM> commands;
+    for (const MSG& message : received)
+        if (message.message == WM_COMMAND)
+            commands.push_back(message.wParam);
+    return commands;
+}
+
+LRESULT CALLBACK TestWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE)
+        ::SetWindowLongPtrW(window, GWLP_USERDATA,
+                            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+    if (auto* self = reinterpret_cast<TestWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA))) {
+        self->received.push_back(MSG{window, message, wParam, lParam, 0, {}});
+        if (message == WM_NCDESTROY) {
+            self->m_window = nullptr;
+            ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        }
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+void PumpThread()
+{
+    MSG message{};
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+}
+
+PartTest::PartTest()
+{
+    app.m_hInstance = ::GetModuleHandleW(nullptr);
+    app.m_strAppName = L"QuelmoPartTest";
+    app.SetServices(&services);
+}
+
+// ---- the main window ----
 
 void QuelmoTest::SetUp()
 {
@@ -122,6 +166,25 @@ void QuelmoTest::Pump()
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }
+}
+
+bool QuelmoTest::ChooseHotKey(const wchar_t* name) const
+{
+    return ::SendMessageW(Item(IDC_COMBO_HOT), CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                          reinterpret_cast<LPARAM>(name)) != CB_ERR;
+}
+
+std::optional<DWORD> QuelmoTest::DelayWaited()
+{
+    const size_t before = services.calls.size();
+    Command(ID_TRAY_MONITOR_OFF);
+    // The second wait of the action is the delay.
+    if (services.calls.size() < before + 2)
+        return std::nullopt;
+    const std::wstring& wait = services.calls[before + 1];
+    if (wait.rfind(L"Wait ", 0) != 0)
+        return std::nullopt;
+    return static_cast<DWORD>(std::stoul(wait.substr(5)));
 }
 
 namespace {

@@ -1,36 +1,68 @@
 #pragma once
 // A fresh profile, the recording seam in place, and the main window made on
-// demand, its messages pumped the way its own loop would.
+// demand, its messages pumped the way its own loop would. Parts tested alone get
+// an application context of the test's own and a plain window to work on.
 
 #include "RecordingServices.h"
 #include "app/QuelmoApp.h"
 #include "app/QuelmoDlg.h"
+#include "tests/common/TestRegistry.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-struct RegistryValue {
-    DWORD type;
-    std::vector<std::uint8_t> data;
-};
-
 // The test program's own profile key, with a section below it (or none).
 std::wstring ProfileKeyPath(const std::wstring& section = L"Property");
 void DeleteProfile();
-void SetRegistryValue(const std::wstring& keyPath, const std::wstring& name, DWORD type, const void* data, DWORD size);
+void SetProfileValue(const std::wstring& name, DWORD type, const void* data, DWORD size);
 void SetProfileDword(const std::wstring& name, DWORD value);
 void SetProfileText(const std::wstring& name, const std::wstring& text);
-std::optional<RegistryValue> ReadRegistryValue(const std::wstring& keyPath, const std::wstring& name);
-bool RegistryKeyExists(const std::wstring& keyPath);
-// The names of the values under a key.
-std::vector<std::wstring> RegistryValueNames(const std::wstring& keyPath);
+// What the profile section holds now, typed as stored.
+std::optional<DWORD> StoredDword(const std::wstring& name);
+std::optional<std::wstring> StoredText(const std::wstring& name);
 
 std::wstring WindowText(HWND window);
+std::wstring HandleText(HWND window);
+
+// The modifiers the program registers its hot key with.
+inline constexpr UINT kHotKeyModifiers = MOD_ALT | MOD_NOREPEAT;
+// The recorded calls for the window's hot key (identifier 0).
+std::wstring UnregisterCall(HWND window);
+std::wstring RegisterCall(HWND window, unsigned virtualKey);
+
+// A hidden top-level window of a class of the test's own that records what it is sent.
+class TestWindow {
+public:
+    TestWindow();
+    ~TestWindow();
+    TestWindow(const TestWindow&) = delete;
+    TestWindow& operator=(const TestWindow&) = delete;
+
+    HWND get() const { return m_window; }
+    // The messages it received, in order.
+    std::vector<MSG> received;
+    std::vector<WPARAM> CommandsReceived() const;
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    HWND m_window = nullptr;
+};
+
+// Handles every queued message of the thread.
+void PumpThread();
+
+// A part on its own: a context of the test's own with the recording seam.
+class PartTest : public ::testing::Test {
+protected:
+    PartTest();
+
+    RecordingServices services;
+    CAppContext app;
+};
 
 class QuelmoTest : public ::testing::Test {
 protected:
@@ -47,6 +79,15 @@ protected:
     HWND Window() const { return dialog ? dialog->GetSafeHwnd() : nullptr; }
     HWND Item(int id) const { return ::GetDlgItem(Window(), id); }
     void Command(int id) { ::SendMessageW(Window(), WM_COMMAND, static_cast<WPARAM>(id), 0); }
+    LRESULT CheckState(int id) const { return ::SendMessageW(Item(id), BM_GETCHECK, 0, 0); }
+    void SetChecked(int id, bool checked) const
+    {
+        ::SendMessageW(Item(id), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    // Picks the first item of the hot-key list that begins with the name; false when none does.
+    bool ChooseHotKey(const wchar_t* name) const;
+    // The delay the display-off action waits now, in ms, as the tray menu's command runs it.
+    std::optional<DWORD> DelayWaited();
 
     RecordingServices services;
     std::unique_ptr<CQuelmoDlg> dialog;

@@ -1,23 +1,26 @@
-// The four settings: what a first start finds, what Save stores, and that
-// nothing else writes them.
+// The settings in the profile: read as stored, written under their names in
+// their section, and through the window: what a first start finds, what Save
+// stores, and that nothing else writes them.
 
 #include "QuelmoFixture.h"
+#include "app/Settings.h"
 #include "res/resource.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
 namespace {
 
-using SettingsStoreTest = QuelmoTest;
+using SettingsTest = QuelmoTest;
 
 using SectionSnapshot = std::map<std::wstring, std::pair<DWORD, std::vector<std::uint8_t>>>;
 
 SectionSnapshot SnapshotSection()
 {
     SectionSnapshot snapshot;
-    for (const std::wstring& name : RegistryValueNames(ProfileKeyPath())) {
-        const auto value = ReadRegistryValue(ProfileKeyPath(), name);
+    for (const std::wstring& name : ValueNames(HKEY_CURRENT_USER, ProfileKeyPath())) {
+        const auto value = ReadValue(HKEY_CURRENT_USER, ProfileKeyPath(), name);
         if (value)
             snapshot[name] = {value->type, value->data};
     }
@@ -43,36 +46,76 @@ std::vector<std::uint8_t> TextBytes(const std::wstring& text)
     return bytes;
 }
 
-void SetChecked(HWND control, bool checked)
+// The settings part on the test program's own profile.
+class SettingsPartTest : public QuelmoTest {
+protected:
+    SettingsPartTest() { profile.SetLocation(L"Quelmo", theApp.m_strAppName); }
+
+    CProfile profile;
+    CSettings settings{profile};
+};
+
+TEST_F(SettingsPartTest, EachValueIsReadUnderItsOwnNameAndPlace)
 {
-    ::SendMessageW(control, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    EXPECT_EQ(settings.Lock(), FALSE);
+    EXPECT_EQ(settings.Run(), FALSE);
+    EXPECT_EQ(settings.Spin(), 0);
+    EXPECT_EQ(settings.Hot(), L"");
+    EXPECT_EQ(settings.Directory(), L"");
+
+    SetProfileDword(L"Lock", 1);
+    SetProfileDword(L"Run", 2);
+    SetProfileDword(L"Spin", static_cast<DWORD>(-5));
+    SetProfileText(L"Hot", L"ALT+V");
+    // "Directory" belongs to the application key itself, not to the section.
+    wchar_t program[MAX_PATH] = {};
+    ASSERT_GT(::GetModuleFileNameW(nullptr, program, MAX_PATH), 0u);
+    SetProfileText(L"Directory", program);
+    EXPECT_EQ(settings.Directory(), L"");
+    WriteText(HKEY_CURRENT_USER, ProfileKeyPath(L""), L"Directory", program);
+
+    EXPECT_EQ(settings.Lock(), 1);
+    EXPECT_EQ(settings.Run(), 2);
+    EXPECT_EQ(settings.Spin(), -5);
+    EXPECT_EQ(settings.Hot(), L"ALT+V");
+    EXPECT_EQ(settings.Directory(), program);
 }
 
-bool IsChecked(HWND control)
+TEST_F(SettingsPartTest, SaveWritesTheFourValuesInTheSectionAndSaveRunOnlyRun)
 {
-    return ::SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    settings.Save(TRUE, FALSE, 42, L"ALT+F3");
+    const SectionSnapshot saved = {
+        {L"Hot", {REG_SZ, TextBytes(L"ALT+F3")}},
+        {L"Lock", {REG_DWORD, DwordBytes(1)}},
+        {L"Run", {REG_DWORD, DwordBytes(0)}},
+        {L"Spin", {REG_DWORD, DwordBytes(42)}},
+    };
+    EXPECT_EQ(SnapshotSection(), saved);
+    EXPECT_TRUE(ValueNames(HKEY_CURRENT_USER, ProfileKeyPath(L"")).empty());
+
+    settings.SaveRun(TRUE);
+    SectionSnapshot corrected = saved;
+    corrected[L"Run"] = {REG_DWORD, DwordBytes(1)};
+    EXPECT_EQ(SnapshotSection(), corrected);
 }
 
-TEST_F(SettingsStoreTest, FirstStartShowsTheDefaultsAndLeavesAnEmptySection)
+TEST_F(SettingsTest, FirstStartShowsTheDefaultsAndLeavesAnEmptySection)
 {
-    ASSERT_FALSE(RegistryKeyExists(ProfileKeyPath()));
+    ASSERT_FALSE(KeyExists(HKEY_CURRENT_USER, ProfileKeyPath()));
     OpenDialog();
 
-    EXPECT_FALSE(dialog->m_bLock);
-    EXPECT_FALSE(dialog->m_bRun);
-    EXPECT_EQ(dialog->m_strHot, L"");
-    EXPECT_EQ(dialog->m_nSpin, 0);
-    EXPECT_FALSE(IsChecked(Item(IDC_CHECK_LOCK)));
-    EXPECT_FALSE(IsChecked(Item(IDC_CHECK_RUN)));
+    EXPECT_EQ(CheckState(IDC_CHECK_LOCK), BST_UNCHECKED);
+    EXPECT_EQ(CheckState(IDC_CHECK_RUN), BST_UNCHECKED);
     EXPECT_EQ(WindowText(Item(IDC_COMBO_HOT)), L"ALT+E");
     EXPECT_EQ(WindowText(Item(IDC_EDIT_SPIN)), L"0");
+    EXPECT_EQ(DelayWaited(), std::optional<DWORD>(0));
 
-    EXPECT_TRUE(RegistryKeyExists(ProfileKeyPath()));
-    EXPECT_TRUE(RegistryValueNames(ProfileKeyPath()).empty()) << "nothing is written before the first Save";
-    EXPECT_TRUE(RegistryValueNames(ProfileKeyPath(L"")).empty()) << "\"Directory\" is never written";
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, ProfileKeyPath()));
+    EXPECT_TRUE(ValueNames(HKEY_CURRENT_USER, ProfileKeyPath()).empty()) << "nothing is written before the first Save";
+    EXPECT_TRUE(ValueNames(HKEY_CURRENT_USER, ProfileKeyPath(L"")).empty()) << "\"Directory\" is never written";
 }
 
-TEST_F(SettingsStoreTest, StoredValuesReachTheMembersAndTheFormUnchanged)
+TEST_F(SettingsTest, StoredValuesReachTheFormUnchanged)
 {
     const struct {
         const char* name;
@@ -94,19 +137,17 @@ TEST_F(SettingsStoreTest, StoredValuesReachTheMembersAndTheFormUnchanged)
         SetProfileDword(L"Spin", static_cast<DWORD>(c.spin));
         OpenDialog();
 
-        EXPECT_EQ(dialog->m_bLock, static_cast<BOOL>(c.lock));
-        EXPECT_EQ(dialog->m_bRun, static_cast<BOOL>(c.run));
-        EXPECT_EQ(dialog->m_strHot, c.hot);
-        EXPECT_EQ(dialog->m_nSpin, c.spin);
-        EXPECT_EQ(IsChecked(Item(IDC_CHECK_LOCK)), c.lock != 0);
-        EXPECT_EQ(IsChecked(Item(IDC_CHECK_RUN)), c.run != 0);
+        EXPECT_EQ(CheckState(IDC_CHECK_LOCK), c.lock ? BST_CHECKED : BST_UNCHECKED);
+        EXPECT_EQ(CheckState(IDC_CHECK_RUN), c.run ? BST_CHECKED : BST_UNCHECKED);
         EXPECT_EQ(WindowText(Item(IDC_COMBO_HOT)), c.hot);
         EXPECT_EQ(WindowText(Item(IDC_EDIT_SPIN)), c.spinText);
+        // The form holds the stored delay, which the action clamps.
+        EXPECT_EQ(DelayWaited(), std::optional<DWORD>(static_cast<DWORD>(std::clamp(c.spin, 0, 100) * 1000)));
         CloseDialog();
     }
 }
 
-TEST_F(SettingsStoreTest, SaveStoresExactlyTheFourValuesAsTheFormHoldsThem)
+TEST_F(SettingsTest, SaveStoresExactlyTheFourValuesAsTheFormHoldsThem)
 {
     const struct {
         const char* name;
@@ -124,12 +165,10 @@ TEST_F(SettingsStoreTest, SaveStoresExactlyTheFourValuesAsTheFormHoldsThem)
         SCOPED_TRACE(c.name);
         DeleteProfile();
         OpenDialog();
-        SetChecked(Item(IDC_CHECK_LOCK), c.lock);
-        SetChecked(Item(IDC_CHECK_RUN), c.run);
+        SetChecked(IDC_CHECK_LOCK, c.lock);
+        SetChecked(IDC_CHECK_RUN, c.run);
         if (c.chosenHot) {
-            ASSERT_NE(::SendMessageW(Item(IDC_COMBO_HOT), CB_SELECTSTRING, static_cast<WPARAM>(-1),
-                                     reinterpret_cast<LPARAM>(c.chosenHot)),
-                      CB_ERR);
+            ASSERT_TRUE(ChooseHotKey(c.chosenHot));
         }
         ::SetWindowTextW(Item(IDC_EDIT_SPIN), c.spinText);
 
@@ -142,14 +181,14 @@ TEST_F(SettingsStoreTest, SaveStoresExactlyTheFourValuesAsTheFormHoldsThem)
             {L"Spin", {REG_DWORD, DwordBytes(c.storedSpin)}},
         };
         EXPECT_EQ(SnapshotSection(), expected);
-        EXPECT_EQ(ReadRegistryValue(ProfileKeyPath(), L"Hot")->data.size(), (c.storedHot.size() + 1) * 2);
-        EXPECT_TRUE(RegistryValueNames(ProfileKeyPath(L"")).empty()) << "\"Directory\" is never written";
+        EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, ProfileKeyPath(), L"Hot")->data.size(), (c.storedHot.size() + 1) * 2);
+        EXPECT_TRUE(ValueNames(HKEY_CURRENT_USER, ProfileKeyPath(L"")).empty()) << "\"Directory\" is never written";
         EXPECT_TRUE(services.messageBoxes.empty());
         CloseDialog();
     }
 }
 
-TEST_F(SettingsStoreTest, NothingIsWrittenAtExit)
+TEST_F(SettingsTest, NothingIsWrittenAtExit)
 {
     const struct {
         const char* name;
@@ -172,10 +211,9 @@ TEST_F(SettingsStoreTest, NothingIsWrittenAtExit)
         const SectionSnapshot before = SnapshotSection();
         OpenDialog();
         // Changed in the form but never saved.
-        SetChecked(Item(IDC_CHECK_LOCK), true);
-        SetChecked(Item(IDC_CHECK_RUN), true);
-        ::SendMessageW(Item(IDC_COMBO_HOT), CB_SELECTSTRING, static_cast<WPARAM>(-1),
-                       reinterpret_cast<LPARAM>(L"ALT+F2"));
+        SetChecked(IDC_CHECK_LOCK, true);
+        SetChecked(IDC_CHECK_RUN, true);
+        ChooseHotKey(L"ALT+F2");
         ::SetWindowTextW(Item(IDC_EDIT_SPIN), L"9");
 
         c.end(Window());
