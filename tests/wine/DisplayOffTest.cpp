@@ -1,22 +1,57 @@
-// The display-off action: its waits, the command and the lock, in order.
+// The display-off action: its waits, the command and the lock, in order; and
+// the main window's hot key and tray command reaching it.
 
 #include "QuelmoFixture.h"
+#include "monitor/DisplayOff.h"
 #include "res/resource.h"
 
 namespace {
 
-using MonitorOffTest = QuelmoTest;
-
 std::wstring DisplayOff(HWND window)
 {
-    return L"DisplayOff " + std::to_wstring(reinterpret_cast<UINT_PTR>(window));
+    return L"DisplayOff " + HandleText(window);
 }
 
-TEST_F(MonitorOffTest, WaitsThenSwitchesOffThenLocksByTheStoredChoice)
+using DisplayOffPartTest = PartTest;
+
+TEST_F(DisplayOffPartTest, WaitsASecondAndTheClampedDelayThenSwitchesOffThenAsksAboutTheLock)
 {
     const struct {
         const char* name;
-        int spin;
+        int delaySeconds;
+        bool lock;
+        DWORD expectedDelay;
+    } cases[] = {
+        {"no delay, no lock", 0, false, 0},
+        {"7 s, lock", 7, true, 7000},
+        {"100 s", 100, false, 100000},
+        {"negative: none", -5, false, 0},
+        {"too long: 100 s", 250, true, 100000},
+    };
+    TestWindow window;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.calls.clear();
+        TurnDisplayOff(services, window.get(), c.delaySeconds, [&] {
+            // Asked once the display is off, so a choice stored meanwhile counts.
+            services.calls.push_back(L"asked");
+            return c.lock;
+        });
+        std::vector<std::wstring> expected = {L"Wait 1000", L"Wait " + std::to_wstring(c.expectedDelay),
+                                              DisplayOff(window.get()), L"asked"};
+        if (c.lock)
+            expected.push_back(L"Lock");
+        EXPECT_EQ(services.calls, expected);
+    }
+}
+
+using DisplayOffTest = QuelmoTest;
+
+TEST_F(DisplayOffTest, TheTrayCommandWaitsThenSwitchesOffThenLocksByTheStoredChoice)
+{
+    const struct {
+        const char* name;
+        int spin;  // the delay the form holds: stored before the window opens
         std::optional<DWORD> storedLock;
         BOOL lockTicked;
         DWORD expectedDelay;
@@ -34,9 +69,9 @@ TEST_F(MonitorOffTest, WaitsThenSwitchesOffThenLocksByTheStoredChoice)
         DeleteProfile();
         if (c.storedLock)
             SetProfileDword(L"Lock", *c.storedLock);
+        SetProfileDword(L"Spin", static_cast<DWORD>(c.spin));
         OpenDialog();
-        dialog->m_nSpin = c.spin;
-        ::SendMessageW(Item(IDC_CHECK_LOCK), BM_SETCHECK, c.lockTicked ? BST_CHECKED : BST_UNCHECKED, 0);
+        SetChecked(IDC_CHECK_LOCK, c.lockTicked);
         services.calls.clear();
 
         Command(ID_TRAY_MONITOR_OFF);
@@ -49,11 +84,11 @@ TEST_F(MonitorOffTest, WaitsThenSwitchesOffThenLocksByTheStoredChoice)
     }
 }
 
-TEST_F(MonitorOffTest, AnyHotKeyMessageRunsTheActionAndQueuedOnesRunOneAfterAnother)
+TEST_F(DisplayOffTest, AnyHotKeyMessageRunsTheActionAndQueuedOnesRunOneAfterAnother)
 {
     SetProfileDword(L"Lock", 1);
+    SetProfileDword(L"Spin", 2);
     OpenDialog();
-    dialog->m_nSpin = 2;
     services.calls.clear();
     // Two presses during a wait, the second under an identifier we never registered.
     ::PostMessageW(Window(), WM_HOTKEY, 0, MAKELPARAM(MOD_ALT, 'E'));
@@ -66,15 +101,13 @@ TEST_F(MonitorOffTest, AnyHotKeyMessageRunsTheActionAndQueuedOnesRunOneAfterAnot
     EXPECT_EQ(services.virtualClock, 6000u);
 }
 
-TEST_F(MonitorOffTest, AnUnsavedDelayInTheFormIsNotUsed)
+TEST_F(DisplayOffTest, AnUnsavedDelayInTheFormIsNotUsed)
 {
     SetProfileDword(L"Spin", 4);
     OpenDialog();
     ::SetWindowTextW(Item(IDC_EDIT_SPIN), L"60");
     services.calls.clear();
-    Command(ID_TRAY_MONITOR_OFF);
-    ASSERT_GE(services.calls.size(), 2u);
-    EXPECT_EQ(services.calls[1], L"Wait 4000");
+    EXPECT_EQ(DelayWaited(), std::optional<DWORD>(4000));
 }
 
 }  // namespace
