@@ -1,0 +1,296 @@
+// The start-with-Windows entry: the command it writes, where it writes it and
+// removes it, and what the user hears when it cannot; the part alone, the
+// application's path choice, and the Save that decides.
+
+#include "QuelmoFixture.h"
+#include "monitor/AutoStart.h"
+#include "platform/Handles.h"
+#include "res/resource.h"
+
+#include <map>
+#include <utility>
+
+namespace {
+
+std::wstring ModulePath()
+{
+    wchar_t buffer[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+    return std::wstring(buffer, length < MAX_PATH ? length : 0);
+}
+
+std::wstring RunCommand(const std::wstring& path)
+{
+    return L"\"" + path + L"\"  hide";
+}
+
+void SetDirectory(const std::wstring& path)
+{
+    WriteText(HKEY_CURRENT_USER, ProfileKeyPath(L""), L"Directory", path);
+}
+
+// An empty file that exists for as long as the object does.
+class ScratchFile {
+public:
+    explicit ScratchFile(std::wstring path)
+        : m_path(std::move(path))
+    {
+        const size_t folderEnd = m_path.rfind(L'\\');
+        if (folderEnd != std::wstring::npos && folderEnd > 2)
+            m_folder = ::CreateDirectoryW(m_path.substr(0, folderEnd).c_str(), nullptr) ? m_path.substr(0, folderEnd) : L"";
+        const UniqueKernelHandle file(::CreateFileW(m_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        EXPECT_TRUE(file) << "cannot create the scratch file";
+    }
+    ~ScratchFile()
+    {
+        ::DeleteFileW(m_path.c_str());
+        if (!m_folder.empty())
+            ::RemoveDirectoryW(m_folder.c_str());
+    }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+private:
+    std::wstring m_path;
+    std::wstring m_folder;
+};
+
+// The Run-key calls among all recorded ones, in order.
+std::vector<std::wstring> RunKeyCalls(const RecordingServices& services)
+{
+    return services.CallsStartingWith({L"WriteRunValue ", L"DeleteRunValue "});
+}
+
+void ExpectMessages(const RecordingServices& services, size_t count, const std::wstring& text,
+                    const std::wstring& caption, HWND owner)
+{
+    ASSERT_EQ(services.messageBoxes.size(), count);
+    for (const MessageBoxCall& shown : services.messageBoxes) {
+        EXPECT_EQ(shown.text, text);
+        EXPECT_EQ(shown.caption, caption);
+        EXPECT_EQ(shown.type, static_cast<UINT>(MB_OK));
+        EXPECT_EQ(shown.owner, owner);
+    }
+}
+
+const std::vector<std::wstring> kWrittenMachineWide = {L"WriteRunValue HKLM Quelmo", L"DeleteRunValue HKCU Quelmo"};
+const std::vector<std::wstring> kWrittenForTheUser = {L"WriteRunValue HKLM Quelmo", L"WriteRunValue HKCU Quelmo",
+                                                      L"DeleteRunValue HKLM/64 Quelmo", L"DeleteRunValue HKLM/32 Quelmo"};
+const std::vector<std::wstring> kBothWritesTried = {L"WriteRunValue HKLM Quelmo", L"WriteRunValue HKCU Quelmo"};
+const std::vector<std::wstring> kRemovedEverywhere = {L"DeleteRunValue HKLM/64 Quelmo", L"DeleteRunValue HKLM/32 Quelmo",
+                                                      L"DeleteRunValue HKCU Quelmo"};
+
+using AutoStartPartTest = PartTest;
+
+TEST_F(AutoStartPartTest, EnableWritesOneKeyAndRemovesTheOtherCopyOrTellsTheOwner)
+{
+    TestWindow owner;
+    const struct {
+        const char* name;
+        std::map<HKEY, LONG> refused;
+        std::vector<std::wstring> expectedCalls;
+        std::optional<HKEY> writtenUnder;  // nullopt: nothing written, the message
+    } cases[] = {
+        {"machine-wide", {}, kWrittenMachineWide, HKEY_LOCAL_MACHINE},
+        {"machine-wide refused: the user's key", {{HKEY_LOCAL_MACHINE, ERROR_ACCESS_DENIED}}, kWrittenForTheUser,
+         HKEY_CURRENT_USER},
+        {"both refused",
+         {{HKEY_LOCAL_MACHINE, ERROR_ACCESS_DENIED}, {HKEY_CURRENT_USER, ERROR_ACCESS_DENIED}},
+         kBothWritesTried,
+         std::nullopt},
+    };
+    const std::wstring program = L"C:\\Program Files\\Quelmo\\Quelmo.exe";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services = RecordingServices();
+        services.runWriteStatus = c.refused;
+
+        EXPECT_EQ(CAutoStart(app).Enable(owner.get(), program), c.writtenUnder.has_value());
+
+        EXPECT_EQ(RunKeyCalls(services), c.expectedCalls);
+        for (const std::wstring& path : services.runKeyPaths)
+            EXPECT_EQ(path, kRunKeyPath);
+        if (c.writtenUnder) {
+            ASSERT_EQ(services.runWrites.size(), 1u);
+            EXPECT_EQ(services.runWrites[0].root, *c.writtenUnder);
+            EXPECT_EQ(services.runWrites[0].name, L"Quelmo");
+            EXPECT_EQ(services.runWrites[0].command, RunCommand(program));
+            EXPECT_TRUE(services.messageBoxes.empty());
+        } else {
+            ExpectMessages(services, 1, L"Failed to set at startup", app.m_strAppName, owner.get());
+        }
+    }
+}
+
+TEST_F(AutoStartPartTest, DisableRemovesFromBothMachineViewsAndTheUsersKeyAndTellsWhenOneStays)
+{
+    TestWindow owner;
+    const struct {
+        const char* name;
+        std::map<std::wstring, LONG> statuses;
+        bool removed;
+    } cases[] = {
+        {"all removed", {}, true},
+        {"nothing was there", {{L"HKLM/64", ERROR_FILE_NOT_FOUND}, {L"HKLM/32", ERROR_FILE_NOT_FOUND},
+                               {L"HKCU", ERROR_FILE_NOT_FOUND}}, true},
+        {"machine-wide entry of an elevated run stays", {{L"HKLM/32", ERROR_ACCESS_DENIED}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services = RecordingServices();
+        services.runDeleteStatus = c.statuses;
+
+        EXPECT_EQ(CAutoStart(app).Disable(owner.get()), c.removed);
+
+        EXPECT_EQ(RunKeyCalls(services), kRemovedEverywhere) << "every place is tried";
+        ExpectMessages(services, c.removed ? 0 : 1, L"Failed to remove from startup", app.m_strAppName, owner.get());
+    }
+}
+
+using AutoStartTest = QuelmoTest;
+
+TEST_F(AutoStartTest, TheCommandQuotesTheExecutableOrAnExistingStoredDirectoryAndAddsHide)
+{
+    ASSERT_FALSE(ModulePath().empty());
+    wchar_t temp[MAX_PATH] = {};
+    ASSERT_GT(::GetTempPathW(MAX_PATH, temp), 0u);
+    const std::wstring withBlanks = std::wstring(temp) + L"Quelmo test dir\\Quelmo.exe";
+    const std::wstring longest = L"C:\\" + std::wstring(245, L'a') + L".exe";  // 252 characters
+    const std::wstring tooLong = L"C:\\" + std::wstring(246, L'a') + L".exe";
+    const ScratchFile files[] = {ScratchFile(withBlanks), ScratchFile(longest), ScratchFile(tooLong)};
+    const struct {
+        const char* name;
+        std::optional<std::wstring> directory;
+        std::optional<std::wstring> command;  // nullopt: refused with the message
+    } cases[] = {
+        {"no Directory: the running executable", std::nullopt, RunCommand(ModulePath())},
+        {"empty Directory: the running executable", L"", RunCommand(ModulePath())},
+        {"existing file with blanks, unchanged", withBlanks, RunCommand(withBlanks)},
+        {"existing file of 252 characters fills the whole command", longest, RunCommand(longest)},
+        {"existing file of 253 characters", tooLong, std::nullopt},
+        // Such an entry would start nothing at every sign-in.
+        {"missing file: the running executable", L"C:\\Program Files\\Quelmo\\Missing.exe", RunCommand(ModulePath())},
+        {"no full path: the running executable", L"tools\\q.exe ", RunCommand(ModulePath())},
+        {"a double quote, which no file name has: the running executable", L"C:\\a\" b\\Quelmo.exe",
+         RunCommand(ModulePath())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteProfile();
+        if (c.directory)
+            SetDirectory(*c.directory);
+        services = RecordingServices();
+
+        const bool written = theApp.SetAutoRun();
+
+        EXPECT_EQ(written, c.command.has_value());
+        if (c.command) {
+            ASSERT_EQ(services.runWrites.size(), 1u);
+            EXPECT_EQ(services.runWrites[0].root, HKEY_LOCAL_MACHINE);
+            EXPECT_EQ(services.runWrites[0].name, L"Quelmo");
+            EXPECT_EQ(services.runWrites[0].command, *c.command);
+            EXPECT_TRUE(services.messageBoxes.empty());
+        } else {
+            EXPECT_TRUE(RunKeyCalls(services).empty()) << "a command that does not fit is never written";
+            ExpectMessages(services, 1, L"Failed to set at startup", theApp.m_strAppName, nullptr);
+        }
+    }
+    EXPECT_EQ(RunCommand(longest).size(), 260u);
+}
+
+TEST_F(AutoStartTest, APathOfNCharactersIsWrittenAsNPlusNineWideCharacters)
+{
+    ASSERT_TRUE(theApp.SetAutoRun());
+    ASSERT_EQ(services.runWrites.size(), 1u);
+    const std::wstring command = services.runWrites[0].command;
+    const size_t n = ModulePath().size();
+    EXPECT_EQ(command.size(), n + 8);
+
+    // What the real call stores for that text, in a Run key of the test's own
+    // user under a name of its own.
+    const std::wstring runKey = kRunKeyPath;
+    const std::wstring name = L"QuelmoWineTestEntry";
+    // The real write never creates the key; a fresh prefix may lack it.
+    HKEY created = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, runKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &created, nullptr),
+              ERROR_SUCCESS);
+    const UniqueKey createdKey(created);
+    Win32Services real;
+    ASSERT_EQ(real.WriteRunValue(HKEY_CURRENT_USER, kRunKeyPath, name, command), ERROR_SUCCESS);
+    const auto stored = ReadValue(HKEY_CURRENT_USER, runKey, name);
+    EXPECT_EQ(real.DeleteRunValue(HKEY_CURRENT_USER, 0, kRunKeyPath, name), ERROR_SUCCESS);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->type, static_cast<DWORD>(REG_SZ));
+    ASSERT_EQ(stored->data.size(), (n + 9) * 2);
+    EXPECT_EQ(stored->data[stored->data.size() - 2], 0);
+    EXPECT_EQ(stored->data[stored->data.size() - 1], 0);
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(stored->data.data()), n + 8), command);
+    EXPECT_FALSE(ReadValue(HKEY_CURRENT_USER, runKey, name)) << "the real removal deletes the value";
+    EXPECT_EQ(real.DeleteRunValue(HKEY_CURRENT_USER, 0, kRunKeyPath, name), ERROR_FILE_NOT_FOUND)
+        << "gone already: nothing to remove";
+}
+
+TEST_F(AutoStartTest, EverySaveWritesOrRemovesTheEntryByTheRunChoice)
+{
+    const struct {
+        const char* name;
+        bool run;
+        std::map<HKEY, LONG> refusedWrites;
+        std::map<std::wstring, LONG> refusedDeletes;
+        std::vector<std::wstring> callsPerSave;
+        const wchar_t* message;  // nullptr: none
+        bool runAfter;           // stored and shown once the save is over
+    } cases[] = {
+        {"on", true, {}, {}, kWrittenMachineWide, nullptr, true},
+        {"off: removed everywhere, silently", false, {}, {}, kRemovedEverywhere, nullptr, false},
+        // The box and the profile then say what Windows will do.
+        {"on, both refused: told, and the choice goes back to off",
+         true,
+         {{HKEY_LOCAL_MACHINE, ERROR_ACCESS_DENIED}, {HKEY_CURRENT_USER, ERROR_ACCESS_DENIED}},
+         {},
+         kBothWritesTried,
+         L"Failed to set at startup",
+         false},
+        {"off, a machine-wide entry stays: told, and the choice goes back to on",
+         false,
+         {},
+         {{L"HKLM/64", ERROR_ACCESS_DENIED}},
+         kRemovedEverywhere,
+         L"Failed to remove from startup",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteProfile();
+        services.runWriteStatus = c.refusedWrites;
+        services.runDeleteStatus = c.refusedDeletes;
+        OpenDialog();
+        SetChecked(IDC_CHECK_RUN, c.run);
+        services.calls.clear();
+        services.runWrites.clear();
+        services.messageBoxes.clear();
+
+        Command(IDOK);
+
+        EXPECT_EQ(RunKeyCalls(services), c.callsPerSave);
+        if (c.message)
+            ExpectMessages(services, 1, c.message, theApp.m_strAppName, Window());
+        else
+            EXPECT_TRUE(services.messageBoxes.empty());
+        EXPECT_EQ(theApp.GetProfileInt(L"Property", L"Run", 7), c.runAfter ? 1u : 0u);
+        EXPECT_EQ(CheckState(IDC_CHECK_RUN), c.runAfter ? BST_CHECKED : BST_UNCHECKED);
+        for (const RunValueWrite& write : services.runWrites)
+            EXPECT_EQ(write.command, RunCommand(ModulePath()));
+
+        if (!c.message) {
+            // Every save does it again, whatever the entry is now.
+            services.calls.clear();
+            Command(IDOK);
+            EXPECT_EQ(RunKeyCalls(services), c.callsPerSave) << "second save";
+        }
+        CloseDialog();
+    }
+}
+
+}  // namespace
