@@ -5,30 +5,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
-
-std::optional<DWORD> StoredDword(const std::wstring& name)
-{
-    const auto value = ReadRegistryValue(ProfileKeyPath(), name);
-    if (!value || value->type != REG_DWORD || value->data.size() != sizeof(DWORD))
-        return std::nullopt;
-    DWORD number = 0;
-    std::copy(value->data.begin(), value->data.end(), reinterpret_cast<std::uint8_t*>(&number));
-    return number;
-}
-
-std::optional<std::wstring> StoredText(const std::wstring& name)
-{
-    const auto value = ReadRegistryValue(ProfileKeyPath(), name);
-    if (!value || value->type != REG_SZ)
-        return std::nullopt;
-    std::wstring text(value->data.size() / sizeof(wchar_t), L'\0');
-    std::copy(value->data.begin(), value->data.begin() + static_cast<std::ptrdiff_t>(text.size() * sizeof(wchar_t)),
-              reinterpret_cast<std::uint8_t*>(text.data()));
-    return text.substr(0, text.find(L'\0'));
-}
 
 std::wstring ComboItem(HWND combo, int index)
 {
@@ -52,12 +32,8 @@ std::string Narrow(const std::wstring& text)
 
 class SettingsFormTest : public QuelmoTest {
 protected:
-    void Tick(int id) { ::SendMessageW(Item(id), BM_SETCHECK, BST_CHECKED, 0); }
-    LRESULT CheckState(int id) { return ::SendMessageW(Item(id), BM_GETCHECK, 0, 0); }
-    void SelectHotKey(const wchar_t* name)
-    {
-        ::SendMessageW(Item(IDC_COMBO_HOT), CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
-    }
+    void Tick(int id) { SetChecked(id, true); }
+    void SelectHotKey(const wchar_t* name) { ChooseHotKey(name); }
 };
 
 TEST_F(SettingsFormTest, FirstRunShowsTheSortedHotKeysWithAltEAndEverythingClear)
@@ -165,7 +141,8 @@ TEST_F(SettingsFormTest, StoredDelayIsShownUnchangedAndTheArrowsStayWithinZeroTo
         SetProfileDword(L"Spin", static_cast<DWORD>(c.stored));
         OpenDialog();
         EXPECT_EQ(WindowText(Item(IDC_EDIT_SPIN)), c.shown);
-        EXPECT_EQ(dialog->m_nSpin, c.stored);
+        // The form holds the stored number, which the action clamps.
+        EXPECT_EQ(DelayWaited(), std::optional<DWORD>(static_cast<DWORD>(std::clamp(c.stored, 0, 100) * 1000)));
         int low = -1;
         int high = -1;
         ::SendMessageW(Item(IDC_SPIN_DELAY), UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
@@ -224,9 +201,9 @@ TEST_F(SettingsFormTest, SaveAcceptsOnlyAWholeNumberFromZeroToHundred)
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(way.name) + ", field \"" + Narrow(c.text) + "\"");
             DeleteProfile();
-            OpenDialog();
             // The state before this Save, which a refused Save must leave alone.
-            dialog->m_nSpin = 7;
+            SetProfileDword(L"Spin", 7);
+            OpenDialog();
             HWND edit = Item(IDC_EDIT_SPIN);
             Tick(IDC_CHECK_LOCK);
             Tick(IDC_CHECK_RUN);
@@ -255,19 +232,18 @@ TEST_F(SettingsFormTest, SaveAcceptsOnlyAWholeNumberFromZeroToHundred)
                 EXPECT_EQ(StoredText(L"Hot"), std::optional<std::wstring>(L"ALT+Z"));
                 EXPECT_FALSE(::IsWindowVisible(Window()));
                 const std::vector<std::wstring> expected = {
-                    L"RegisterHotKey " + std::to_wstring(reinterpret_cast<UINT_PTR>(Window())) + L" 0 " +
-                    std::to_wstring(MOD_ALT) + L" " + std::to_wstring('Z')};
+                    RegisterCall(Window(), 'Z')};
                 EXPECT_EQ(registrations, expected);
-                EXPECT_EQ(dialog->m_nSpin, *c.saved);
-                EXPECT_TRUE(dialog->m_bLock);
-                EXPECT_TRUE(dialog->m_bRun);
-                EXPECT_EQ(dialog->m_strHot, L"ALT+Z");
+                EXPECT_EQ(services.CallsStartingWith(L"WriteRunValue"), std::vector<std::wstring>{L"WriteRunValue HKLM Quelmo"});
+                EXPECT_EQ(DelayWaited(), std::optional<DWORD>(static_cast<DWORD>(*c.saved * 1000)));
             } else {
                 ASSERT_EQ(services.messageBoxes.size(), 1u);
                 EXPECT_EQ(services.messageBoxes[0].text, c.message);
                 EXPECT_EQ(services.messageBoxes[0].caption, theApp.m_strAppName);
                 EXPECT_EQ(services.messageBoxes[0].type, static_cast<UINT>(MB_ICONEXCLAMATION));
-                EXPECT_TRUE(RegistryValueNames(ProfileKeyPath()).empty()) << "nothing stored";
+                EXPECT_EQ(ValueNames(HKEY_CURRENT_USER, ProfileKeyPath()), std::vector<std::wstring>{L"Spin"})
+                    << "nothing stored";
+                EXPECT_EQ(StoredDword(L"Spin"), std::optional<DWORD>(7));
                 EXPECT_TRUE(services.CallsStartingWith(L"WriteRunValue").empty());
                 EXPECT_TRUE(registrations.empty());
                 EXPECT_TRUE(::IsWindowVisible(Window()));
@@ -278,10 +254,7 @@ TEST_F(SettingsFormTest, SaveAcceptsOnlyAWholeNumberFromZeroToHundred)
                 EXPECT_EQ(start, 0u);
                 EXPECT_EQ(end, static_cast<DWORD>(::GetWindowTextLengthW(edit)));
                 EXPECT_EQ(WindowText(edit), c.text) << "the field keeps what was entered";
-                EXPECT_EQ(dialog->m_nSpin, 7);
-                EXPECT_FALSE(dialog->m_bLock);
-                EXPECT_FALSE(dialog->m_bRun);
-                EXPECT_EQ(dialog->m_strHot, L"");
+                EXPECT_EQ(DelayWaited(), std::optional<DWORD>(7000)) << "the form's delay is as it was";
             }
             CloseDialog();
         }
@@ -302,7 +275,7 @@ TEST_F(SettingsFormTest, AStoredDelayOutOfRangeIsRefusedUntilCorrected)
     Command(IDOK);
     EXPECT_EQ(services.messageBoxes.size(), 1u);
     EXPECT_EQ(StoredDword(L"Spin"), std::optional<DWORD>(30));
-    EXPECT_EQ(dialog->m_nSpin, 30);
+    EXPECT_EQ(DelayWaited(), std::optional<DWORD>(30000));
 }
 
 TEST_F(SettingsFormTest, AFailedStartWithWindowsWriteIsReportedAndSaveGoesOn)
@@ -323,16 +296,17 @@ TEST_F(SettingsFormTest, AFailedStartWithWindowsWriteIsReportedAndSaveGoesOn)
     EXPECT_EQ(services.messageBoxes[0].text, L"Failed to set at startup");
     EXPECT_EQ(services.messageBoxes[0].caption, theApp.m_strAppName);
     EXPECT_EQ(StoredDword(L"Lock"), std::optional<DWORD>(1));
-    EXPECT_EQ(StoredDword(L"Run"), std::optional<DWORD>(1));
+    // The profile and the box then say what Windows will do: no start-up.
+    EXPECT_EQ(StoredDword(L"Run"), std::optional<DWORD>(0));
+    EXPECT_EQ(CheckState(IDC_CHECK_RUN), BST_UNCHECKED);
     EXPECT_EQ(StoredDword(L"Spin"), std::optional<DWORD>(15));
     EXPECT_EQ(StoredText(L"Hot"), std::optional<std::wstring>(L"ALT+M"));
-    const std::wstring window = std::to_wstring(reinterpret_cast<UINT_PTR>(Window()));
     const std::vector<std::wstring> expected = {
         L"WriteRunValue HKLM Quelmo",
         L"WriteRunValue HKCU Quelmo",
         L"MessageBox Failed to set at startup",
-        L"UnregisterHotKey " + window + L" 0",
-        L"RegisterHotKey " + window + L" 0 " + std::to_wstring(MOD_ALT) + L" " + std::to_wstring('M'),
+        UnregisterCall(Window()),
+        RegisterCall(Window(), 'M'),
     };
     EXPECT_EQ(services.calls, expected);
     EXPECT_FALSE(::IsWindowVisible(Window()));
