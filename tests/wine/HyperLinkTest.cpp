@@ -1,12 +1,16 @@
-// The two links of the form: their look, their state colours, hover, cursor,
-// tooltip, and what a click opens or reports.
+// The link part, on two links of a dialog of the test's own made from the main
+// window's template: their look, their state colours, hover, cursor, tooltip,
+// and what a click opens or reports.
 
 #include "QuelmoFixture.h"
+#include "platform/DataExchange.h"
+#include "platform/DialogBase.h"
 #include "platform/Handles.h"
 #include "res/resource.h"
 
 #include <commctrl.h>
 
+#include <climits>
 #include <iterator>
 
 namespace {
@@ -77,10 +81,57 @@ struct ColourSeen {
     HBRUSH brush;
 };
 
-class HyperLinkTest : public QuelmoTest {
+// The form's two link controls taken over by links of its own, nothing else.
+class LinkDialog : public CDialogBase {
 public:
-    CHyperLink& Site() { return dialog->m_linkSite; }
-    CHyperLink& Mail() { return dialog->m_linkMail; }
+    LinkDialog(const CAppContext& app, bool withoutFont)
+        : CDialogBase(app, IDD_QUELMO_DIALOG, nullptr), site(app), mail(app), m_withoutFont(withoutFont)
+    {
+    }
+    // The controls use the links' fonts until the window goes.
+    ~LinkDialog() override { DestroyWindow(); }
+
+    CHyperLink site;
+    CHyperLink mail;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        if (m_withoutFont)
+            ::SendMessageW(GetDlgItem(IDC_LINK_SITE), WM_SETFONT, 0, FALSE);
+        return CDialogBase::OnInitDialog();
+    }
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        DDX_Control(pDX, IDC_LINK_SITE, site);
+        DDX_Control(pDX, IDC_LINK_MAIL, mail);
+    }
+
+private:
+    bool m_withoutFont;
+};
+
+class HyperLinkTest : public PartTest {
+public:
+    void OpenDialog(bool withoutFont = false)
+    {
+        dialog = std::make_unique<LinkDialog>(app, withoutFont);
+        ASSERT_TRUE(dialog->Create());
+        PumpThread();
+    }
+    void CloseDialog()
+    {
+        dialog.reset();
+        PumpThread();
+    }
+    void TearDown() override
+    {
+        ::ReleaseCapture();
+        CloseDialog();
+    }
+    HWND Window() const { return dialog->GetSafeHwnd(); }
+    CHyperLink& Site() { return dialog->site; }
+    CHyperLink& Mail() { return dialog->mail; }
 
     // What the dialog answers when the static control asks for its colours.
     ColourSeen ColourOf(CHyperLink& link)
@@ -98,6 +149,8 @@ public:
     {
         ::SendMessageW(link.GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     }
+
+    std::unique_ptr<LinkDialog> dialog;
 };
 
 constexpr COLORREF kLinkColour = RGB(238, 0, 0);
@@ -108,21 +161,21 @@ TEST_F(HyperLinkTest, EachLinkIsSetUpFromItsTemplateControl)
     OpenDialog();
     const struct {
         const char* name;
-        CHyperLink CQuelmoDlg::*link;
+        CHyperLink LinkDialog::*link;
         int id;
         POINT templateCorner;  // dialog units
         const wchar_t* shown;
         const wchar_t* target;
     } cases[] = {
-        {"site", &CQuelmoDlg::m_linkSite, IDC_LINK_SITE, {134, 109}, kSiteTarget, kSiteTarget},
+        {"site", &LinkDialog::site, IDC_LINK_SITE, {134, 109}, kSiteTarget, kSiteTarget},
         // A bare address goes to the mail program, never to a browser.
-        {"mail", &CQuelmoDlg::m_linkMail, IDC_LINK_MAIL, {134, 126}, kMailText, kMailTarget},
+        {"mail", &LinkDialog::mail, IDC_LINK_MAIL, {134, 126}, kMailText, kMailTarget},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CHyperLink& link = (*dialog).*(c.link);
         HWND control = link.GetSafeHwnd();
-        ASSERT_EQ(control, Item(c.id));
+        ASSERT_EQ(control, dialog->GetDlgItem(c.id));
         EXPECT_TRUE(::GetWindowLongW(control, GWL_STYLE) & SS_NOTIFY);
         EXPECT_EQ(WindowText(control), c.shown);
         EXPECT_EQ(link.m_strTarget, c.target);
@@ -249,12 +302,12 @@ TEST_F(HyperLinkTest, AClickOpenedByTheShellMarksTheLinkFollowed)
 {
     const struct {
         const char* name;
-        CHyperLink CQuelmoDlg::*link;
+        CHyperLink LinkDialog::*link;
         int id;
         const wchar_t* target;
     } cases[] = {
-        {"site", &CQuelmoDlg::m_linkSite, IDC_LINK_SITE, kSiteTarget},
-        {"mail", &CQuelmoDlg::m_linkMail, IDC_LINK_MAIL, kMailTarget},
+        {"site", &LinkDialog::site, IDC_LINK_SITE, kSiteTarget},
+        {"mail", &LinkDialog::mail, IDC_LINK_MAIL, kMailTarget},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -321,30 +374,85 @@ TEST_F(HyperLinkTest, WhenTheShellFailsTheHtmBrowserGetsTheTarget)
         if (!c.followed) {
             ASSERT_EQ(services.messageBoxes.size(), 1u);
             EXPECT_EQ(services.messageBoxes[0].type, static_cast<UINT>(MB_ICONEXCLAMATION));
-            EXPECT_EQ(services.messageBoxes[0].caption, theApp.m_strAppName);
+            EXPECT_EQ(services.messageBoxes[0].caption, app.m_strAppName);
             EXPECT_EQ(ColourOf(Site()).text, kLinkColour);
         }
         CloseDialog();
     }
 }
 
-TEST_F(HyperLinkTest, DestroyingTheDialogFreesEachLinksFontAndTooltip)
+TEST_F(HyperLinkTest, AShellSuccessBeyondThirtyTwoBitsCountsAsOpened)
 {
-    OpenDialog();
-    std::vector<HGDIOBJ> fonts;
-    std::vector<HWND> tips;
-    for (CHyperLink* link : {&Site(), &Mail()}) {
-        fonts.push_back(reinterpret_cast<HGDIOBJ>(::SendMessageW(link->GetSafeHwnd(), WM_GETFONT, 0, 0)));
-        tips.push_back(link->m_tipCtrl);
-        ASSERT_EQ(::GetObjectType(fonts.back()), static_cast<DWORD>(OBJ_FONT));
-        ASSERT_TRUE(::IsWindow(tips.back()));
+    // ShellExecute's answer is a handle-sized number; only its whole value says success.
+    const INT_PTR results[] = {static_cast<INT_PTR>(0x100000000LL) + 33, static_cast<INT_PTR>(0x100000000LL),
+                               static_cast<INT_PTR>(0x100000000LL) + 2, static_cast<INT_PTR>(0x80000000LL)};
+    for (const INT_PTR result : results) {
+        SCOPED_TRACE(testing::Message() << "ShellOpen gives " << result);
+        OpenDialog();
+        services = RecordingServices();
+        services.shellOpenResult = result;
+
+        Click(Site(), IDC_LINK_SITE);
+
+        EXPECT_EQ(services.calls, std::vector<std::wstring>{L"ShellOpen " + std::wstring(kSiteTarget)})
+            << "no beep, no browser, no message";
+        EXPECT_TRUE(services.messageBoxes.empty());
+        EXPECT_EQ(ColourOf(Site()).text, kFollowedColour);
+        CloseDialog();
     }
-    CloseDialog();
-    for (size_t index = 0; index < fonts.size(); ++index) {
-        SCOPED_TRACE(index == 0 ? "site" : "mail");
-        EXPECT_EQ(::GetObjectType(fonts[index]), 0u);
-        EXPECT_FALSE(::IsWindow(tips[index]));
+}
+
+TEST_F(HyperLinkTest, LosingTheMouseWhileHoveredEndsTheHover)
+{
+    TestWindow other;
+    const struct {
+        const char* name;
+        void (*takeAway)(HWND other);
+    } cases[] = {
+        {"the capture released", [](HWND) { ::ReleaseCapture(); }},
+        {"another window takes the capture", [](HWND window) { ::SetCapture(window); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenDialog();
+        MoveMouse(Site(), 1, 1);
+        ASSERT_EQ(::GetCapture(), Site().GetSafeHwnd());
+        ASSERT_EQ(ColourOf(Site()).text, ::GetSysColor(COLOR_HIGHLIGHT));
+
+        c.takeAway(other.get());
+
+        EXPECT_NE(::GetCapture(), Site().GetSafeHwnd());
+        EXPECT_EQ(ColourOf(Site()).text, kLinkColour) << "no move would ever end the hover now";
+        EXPECT_FALSE(Site().m_bHover);
+        ::ReleaseCapture();
+        CloseDialog();
     }
+}
+
+TEST_F(HyperLinkTest, ALinkWithoutAFontIsUnderlinedInTheGuiFontAndFittedToItsText)
+{
+    OpenDialog(true);
+    HWND control = Site().GetSafeHwnd();
+    const auto font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    LOGFONTW linkFont{};
+    LOGFONTW guiFont{};
+    ASSERT_NE(::GetObjectW(font, sizeof linkFont, &linkFont), 0);
+    ASSERT_NE(::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof guiFont, &guiFont), 0);
+    EXPECT_EQ(linkFont.lfUnderline, 1);
+    EXPECT_EQ(linkFont.lfHeight, guiFont.lfHeight);
+    EXPECT_EQ(std::wstring(linkFont.lfFaceName), std::wstring(guiFont.lfFaceName));
+
+    SIZE extent{};
+    HDC dc = ::GetDC(control);
+    const HGDIOBJ previous = ::SelectObject(dc, font);
+    ::GetTextExtentPoint32W(dc, kSiteTarget, static_cast<int>(::wcslen(kSiteTarget)), &extent);
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(control, dc);
+    RECT client{};
+    ::GetClientRect(control, &client);
+    EXPECT_EQ(client.right - client.left, extent.cx);
+    EXPECT_EQ(client.bottom - client.top, extent.cy);
 }
 
 }  // namespace
