@@ -15,7 +15,7 @@ struct NameCase {
 };
 
 // The names and key codes written out again, independently of the program's table.
-const NameCase kSpecNames[] = {
+const NameCase kExpectedNames[] = {
     {L"ALT+E", 0x45}, {L"ALT+Z", 0x5A}, {L"ALT+V", 0x56}, {L"ALT+N", 0x4E},
     {L"ALT+M", 0x4D}, {L"ALT+O", 0x4F}, {L"ALT+F1", 0x70}, {L"ALT+F2", 0x71},
     {L"ALT+F3", 0x72}, {L"ALT+F4", 0x73}, {L"ALT+F5", 0x74},
@@ -23,16 +23,16 @@ const NameCase kSpecNames[] = {
 
 TEST(HotKeyNamesTest, NamesInTheFormsOrder)
 {
-    ASSERT_EQ(kHotKeyNames.size(), std::size(kSpecNames));
+    ASSERT_EQ(kHotKeyNames.size(), std::size(kExpectedNames));
     for (std::size_t i = 0; i < kHotKeyNames.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(kHotKeyNames[i], kSpecNames[i].name);
+        EXPECT_EQ(kHotKeyNames[i], kExpectedNames[i].name);
     }
 }
 
 TEST(HotKeyNamesTest, EveryNameConvertsToItsCode)
 {
-    for (const NameCase& c : kSpecNames) {
+    for (const NameCase& c : kExpectedNames) {
         SCOPED_TRACE(::testing::Message() << "name [" << c.name << "]");
         EXPECT_EQ(HotKeyNameToVirtualKey(c.name), c.code);
     }
@@ -99,7 +99,7 @@ TEST(TrayMenuTextTest, MonitorOffMenuText)
     }
 }
 
-TEST(TrayMenuTextTest, FixedPiecesAreTheSpecsCharacters)
+TEST(TrayMenuTextTest, FixedPiecesAreTheExactCharacters)
 {
     // The same text spelled with code points, so a wrong source encoding shows up.
     const std::wstring expected = std::wstring(L"\x5173\x95ED\x663E\x793A\x5668(\x66F4\x65B9\x4FBF\x7684\x662F\x4F7F\x7528") +
