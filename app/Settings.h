@@ -1,7 +1,8 @@
 #pragma once
 // The program's settings in its profile, each stored value named once here.
-// Nothing is cached: each is read at the moment it is used, so the hot key and
-// the lock choice are the stored ones, never an unsaved choice in the form.
+// Nothing is cached here: a value is read at the moment it is used, so the hot
+// key and the lock choice are the stored ones, never an unsaved choice in the
+// form. (The delay is the form's: the value loaded at start or last saved.)
 
 #include "platform/Profile.h"
 

@@ -17,7 +17,8 @@ bool CHotKey::Register(HWND window, std::wstring_view storedName)
 {
     const UINT virtualKey = HotKeyNameToVirtualKey(EffectiveHotKeyName(storedName));
     ISystemServices& services = m_app.Services();
-    services.UnregisterHotKey(window, m_nHotKeyId);
+    // The key held so far, for whichever window it was held.
+    services.UnregisterHotKey(m_window ? m_window : window, m_nHotKeyId);
     m_window = window;
     // Without MOD_NOREPEAT a key held down repeats the hot key, and each repeat
     // would switch the display off again after the user has woken it.
