@@ -108,11 +108,7 @@ std::wstring ProfileKey(const std::wstring& appName, const std::wstring& section
 
 void DeleteRunEntries()
 {
-    const struct {
-        HKEY root;
-        REGSAM view;
-    } places[] = {{HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY}, {HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY}, {HKEY_CURRENT_USER, 0}};
-    for (const auto& place : places)
+    for (const RunPlace& place : kRunPlaces)
         DeleteValue(place.root, kRunKey, L"Quelmo", place.view);
 }
 
@@ -212,6 +208,26 @@ void PressKey(WORD virtualKey)
     ASSERT_EQ(::SendInput(static_cast<UINT>(std::size(inputs)), inputs, sizeof(INPUT)), std::size(inputs));
 }
 
+HeldAltHotKey::HeldAltHotKey(UINT virtualKey)
+    : m_held(::RegisterHotKey(nullptr, kId, MOD_ALT, virtualKey) != FALSE)
+{
+}
+
+void HeldAltHotKey::Release()
+{
+    if (m_held)
+        ::UnregisterHotKey(nullptr, kId);
+    m_held = false;
+}
+
+bool HeldAltHotKey::Received(DWORD timeoutMs) const
+{
+    MSG message{};
+    return WaitUntil(
+        [&] { return ::PeekMessageW(&message, nullptr, WM_HOTKEY, WM_HOTKEY, PM_REMOVE) && message.wParam == kId; },
+        timeoutMs);
+}
+
 // ---- the program ----
 
 QuelmoProcess::QuelmoProcess(const std::wstring& exePath, const std::wstring& arguments)
@@ -309,4 +325,12 @@ void QuelmoE2eTest::StoreSetting(const wchar_t* name, const std::optional<std::w
 {
     if (text)
         WriteText(HKEY_CURRENT_USER, ProfileKey(L"Quelmo"), name, *text);
+}
+
+void QuelmoFormTest::Choose(const wchar_t* hotKey)
+{
+    ASSERT_NE(::SendMessageW(Item(kComboHot), CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                             reinterpret_cast<LPARAM>(hotKey)),
+              CB_ERR)
+        << "the list has no item for the hot key";
 }

@@ -39,7 +39,13 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kPatien
 // ---- registry ----
 std::wstring ProfileKey(const std::wstring& appName, const std::wstring& section = L"Property");
 inline constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-// In both views of HKLM and in HKCU.
+// Where a start-with-Windows entry may be: both views of HKLM, and HKCU.
+struct RunPlace {
+    HKEY root;
+    REGSAM view;
+};
+inline const RunPlace kRunPlaces[] = {
+    {HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY}, {HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY}, {HKEY_CURRENT_USER, 0}};
 void DeleteRunEntries();
 
 // ---- windows of another process ----
@@ -63,6 +69,25 @@ DWORD AltHotKeyError(UINT virtualKey);
 // ALT down, the key down, the key up, ALT up, through the system's input queue.
 void PressAltWith(WORD virtualKey);
 void PressKey(WORD virtualKey);
+
+// ALT plus the key held by this test's thread, as another program would hold it,
+// until Release or the end of the object.
+class HeldAltHotKey {
+public:
+    explicit HeldAltHotKey(UINT virtualKey);
+    ~HeldAltHotKey() { Release(); }
+    HeldAltHotKey(const HeldAltHotKey&) = delete;
+    HeldAltHotKey& operator=(const HeldAltHotKey&) = delete;
+
+    bool Held() const { return m_held; }
+    void Release();
+    // Whether its WM_HOTKEY reached this thread within the time.
+    bool Received(DWORD timeoutMs = kPatienceMs) const;
+
+private:
+    static constexpr int kId = 0x7E57;
+    bool m_held = false;
+};
 
 // ---- the program ----
 class QuelmoProcess {
@@ -103,4 +128,24 @@ protected:
 
     std::optional<QuelmoProcess> program;
     HWND window = nullptr;
+};
+
+// The settings form, filled in and saved the way a person does it.
+class QuelmoFormTest : public QuelmoE2eTest {
+protected:
+    bool Checked(int id) const { return ::SendMessageW(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+    void SetCheck(int id, bool checked)
+    {
+        ::SendMessageW(Item(id), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    void Tick(int id) { SetCheck(id, true); }
+    void Choose(const wchar_t* hotKey);
+    void Type(const wchar_t* text) { ::SendMessageW(Item(kEditSpin), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)); }
+    // Posted: a message box may keep the click's handling open.
+    void PressSave() { ::PostMessageW(Item(IDOK), BM_CLICK, 0, 0); }
+    HWND MessageBoxWindow() const { return FindProcessWindow(program->Id(), L"#32770", window); }
+    std::optional<DWORD> StoredDword(const wchar_t* name) const
+    {
+        return ReadDword(HKEY_CURRENT_USER, ProfileKey(L"Quelmo"), name);
+    }
 };

@@ -106,4 +106,59 @@ INSTANTIATE_TEST_SUITE_P(
                       ActionCase{"StoredHotKey", L"ALT+F2", std::nullopt, VK_F2, 900}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Another program holds ALT+E when Quelmo starts. It runs on without the key,
+// and a save in the settings registers the key chosen there.
+struct TakenKeyCase {
+    const char* name;
+    const wchar_t* chosen;
+    WORD chosenKey;
+    bool releasedBeforeSave;
+};
+
+void PrintTo(const TakenKeyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TakenHotKeyTest : public QuelmoFormTest, public ::testing::WithParamInterface<TakenKeyCase> {};
+
+TEST_P(TakenHotKeyTest, ProgramRunsWithoutItAndSaveRegistersTheChosenKey)
+{
+    const TakenKeyCase& taken = GetParam();
+    HeldAltHotKey other('E');
+    ASSERT_TRUE(other.Held()) << "ALT+E is held already, error " << ::GetLastError();
+    ASSERT_NO_FATAL_FAILURE(Start(L"hide"));
+    ASSERT_TRUE(WaitUntil([&] { return !Visible(); }));
+
+    // The key reaches the program that holds it; Quelmo's window goes on answering.
+    ASSERT_NO_FATAL_FAILURE(PressAltWith('E'));
+    EXPECT_TRUE(other.Received()) << "the holder did not get its key";
+    EXPECT_LT(LongestStallMs(window, 900, 2000), 900) << "Quelmo acted on a key it does not hold";
+    EXPECT_FALSE(program->Exited());
+
+    PostTray(WM_LBUTTONDOWN);
+    ASSERT_TRUE(WaitUntil([&] { return Visible(); })) << "the tray click did not show the window";
+    ASSERT_TRUE(Repainted(window));
+
+    if (taken.releasedBeforeSave) {
+        other.Release();
+        // Nothing takes the key behind the user's back: it stays free until the save.
+        ASSERT_EQ(AltHotKeyError('E'), 0u);
+    }
+    ASSERT_NO_FATAL_FAILURE(Choose(taken.chosen));
+    PressSave();
+    ASSERT_TRUE(WaitUntil([&] { return !Visible(); })) << "save did not hide the window";
+    EXPECT_EQ(MessageBoxWindow(), nullptr);
+
+    EXPECT_EQ(AltHotKeyError(taken.chosenKey), static_cast<DWORD>(ERROR_HOTKEY_ALREADY_REGISTERED));
+    ASSERT_NO_FATAL_FAILURE(PressAltWith(taken.chosenKey));
+    EXPECT_GE(LongestStallMs(window, 900), 900) << "the saved key does not switch the display off";
+    EXPECT_FALSE(program->Exited());
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, TakenHotKeyTest,
+                         ::testing::Values(TakenKeyCase{"SameKeyOnceFreed", L"ALT+E", 'E', true},
+                                           TakenKeyCase{"OtherKeyWhileHeld", L"ALT+F3", VK_F3, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -10,27 +10,8 @@ constexpr wchar_t kRangeMessage[] = L"请输入一个 0 至 100 之间的整数�
 constexpr wchar_t kIntegerMessage[] = L"请输入一个整数。";
 constexpr int kMessageBoxText = 0xFFFF;
 
-// The form, filled in and saved the way a person does it.
-class SettingsFormTest : public QuelmoE2eTest {
+class SettingsFormTest : public QuelmoFormTest {
 protected:
-    bool Checked(int id) const { return ::SendMessageW(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
-    void Tick(int id) { ::SendMessageW(Item(id), BM_SETCHECK, BST_CHECKED, 0); }
-    void Choose(const wchar_t* hotKey)
-    {
-        ASSERT_NE(::SendMessageW(Item(kComboHot), CB_SELECTSTRING, static_cast<WPARAM>(-1),
-                                 reinterpret_cast<LPARAM>(hotKey)),
-                  CB_ERR)
-            << "the list has no item for the hot key";
-    }
-    void Type(const wchar_t* text) { ::SendMessageW(Item(kEditSpin), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)); }
-    // Posted: a message box may keep the click's handling open.
-    void PressSave() { ::PostMessageW(Item(IDOK), BM_CLICK, 0, 0); }
-    HWND MessageBoxWindow() const { return FindProcessWindow(program->Id(), L"#32770", window); }
-    std::optional<DWORD> StoredDword(const wchar_t* name) const
-    {
-        return ReadDword(HKEY_CURRENT_USER, ProfileKey(L"Quelmo"), name);
-    }
-
     // The box that refused the delay: its text, caption and owner; then it is dismissed.
     void ExpectRefusal(const wchar_t* message)
     {

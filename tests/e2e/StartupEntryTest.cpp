@@ -1,0 +1,129 @@
+// The start-with-Windows box as the user ticks and unticks it, and the Run
+// entries Windows then finds.
+#include "E2eSupport.h"
+
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr wchar_t kFolderVariable[] = L"QUELMO_E2E_FOLDER";
+
+// The test program's own file: one that exists and is not the program under test.
+std::wstring ThisProgram()
+{
+    wchar_t path[MAX_PATH + 1] = {};
+    const DWORD length = ::GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
+    return std::wstring(path, length);
+}
+
+std::wstring FolderOf(const std::wstring& path)
+{
+    return path.substr(0, path.find_last_of(L'\\'));
+}
+
+std::wstring FileNameOf(const std::wstring& path)
+{
+    return path.substr(path.find_last_of(L'\\') + 1);
+}
+
+std::vector<std::uint8_t> TextBytes(const std::wstring& text)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::vector<std::uint8_t> data(bytes, bytes + text.size() * sizeof(wchar_t));
+    data.resize(data.size() + sizeof(wchar_t));  // the closing zero
+    return data;
+}
+
+class StartupEntryTest : public QuelmoFormTest {
+protected:
+    std::optional<std::wstring> MachineEntry() const
+    {
+        return ReadText(HKEY_LOCAL_MACHINE, kRunKey, L"Quelmo", QuelmoRegistryView());
+    }
+    void TickRunAndSave()
+    {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        Tick(kCheckRun);
+        PressSave();
+        ASSERT_TRUE(WaitUntil([&] { return !Visible(); })) << "save did not hide the window";
+        EXPECT_EQ(MessageBoxWindow(), nullptr);
+        EXPECT_EQ(StoredDword(L"Run"), 1u);
+    }
+};
+
+// "Directory" under the program's key, as an installer may leave it.
+struct DirectoryCase {
+    const char* name;
+    DWORD type;
+    std::vector<std::uint8_t> data;
+    bool usesThisProgram;  // else the running program's own path
+};
+
+void PrintTo(const DirectoryCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+std::vector<DirectoryCase> DirectoryCases()
+{
+    const std::wstring other = ThisProgram();
+    const std::wstring viaVariable = L"%" + std::wstring(kFolderVariable) + L"%\\" + FileNameOf(other);
+    const DWORD number = 5;
+    const auto* numberBytes = reinterpret_cast<const std::uint8_t*>(&number);
+    std::vector<std::uint8_t> padded = TextBytes(other);
+    padded.resize(padded.size() + 4 * sizeof(wchar_t));
+    return {
+        {"Number", REG_DWORD, {numberBytes, numberBytes + sizeof number}, false},
+        {"MissingFile", REG_SZ, TextBytes(FolderOf(other) + L"\\NoSuchProgram.exe"), false},
+        {"TextAfterAZero", REG_SZ, TextBytes(other + std::wstring(1, L'\0') + L"x"), false},
+        {"ZerosAfterTheText", REG_SZ, padded, true},
+        {"ExistingFile", REG_SZ, TextBytes(other), true},
+        {"ExpandedVariable", REG_EXPAND_SZ, TextBytes(viaVariable), true},
+        // Plain text is taken as it is: no file has that name.
+        {"VariableInPlainText", REG_SZ, TextBytes(viaVariable), false},
+    };
+}
+
+class DirectoryEntryTest : public StartupEntryTest, public ::testing::WithParamInterface<DirectoryCase> {};
+
+TEST_P(DirectoryEntryTest, RunEntryNamesTheStoredFileOnlyWhenItIsOne)
+{
+    const DirectoryCase& directory = GetParam();
+    // The program inherits this process's environment.
+    ASSERT_TRUE(::SetEnvironmentVariableW(kFolderVariable, FolderOf(ThisProgram()).c_str()));
+    ASSERT_NO_FATAL_FAILURE(WriteValue(HKEY_CURRENT_USER, ProfileKey(L"Quelmo", L""), L"Directory", directory.type,
+                                       directory.data.data(), static_cast<DWORD>(directory.data.size())));
+    ASSERT_NO_FATAL_FAILURE(TickRunAndSave());
+
+    const std::wstring expected = directory.usesThisProgram ? ThisProgram() : QuelmoExePath();
+    EXPECT_EQ(MachineEntry(), L"\"" + expected + L"\"  hide");
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredValues, DirectoryEntryTest, ::testing::ValuesIn(DirectoryCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartupEntryTest, UntickingRemovesTheEntriesOfBothMachineViewsAndTheUser)
+{
+    const std::wstring planted = L"\"C:\\Old\\Quelmo.exe\"  hide";
+    for (const RunPlace& place : kRunPlaces)
+        ASSERT_NO_FATAL_FAILURE(WriteText(place.root, kRunKey, L"Quelmo", planted, place.view));
+    ASSERT_NO_FATAL_FAILURE(StoreSetting(L"Run", 1u));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(Checked(kCheckRun));
+
+    SetCheck(kCheckRun, false);
+    PressSave();
+    ASSERT_TRUE(WaitUntil([&] { return !Visible(); })) << "save did not hide the window";
+    EXPECT_EQ(MessageBoxWindow(), nullptr);
+    EXPECT_EQ(StoredDword(L"Run"), 0u);
+    for (const RunPlace& place : kRunPlaces)
+        EXPECT_FALSE(ReadValue(place.root, kRunKey, L"Quelmo", place.view).has_value())
+            << "an entry stayed in view 0x" << std::hex << place.view;
+}
+
+}  // namespace
