@@ -2,11 +2,15 @@
 
 #include "QuelmoFixture.h"
 
+#include <objbase.h>
+
 namespace {
 
 struct StartupSeen {
     bool windowVisible = false;
     BOOL showFlag = FALSE;
+    HRESULT apartmentQuery = E_FAIL;
+    APTTYPE apartment = APTTYPE_CURRENT;
 };
 
 StartupSeen* g_seen = nullptr;  // the timer callback's only way back to the test
@@ -19,6 +23,8 @@ void CALLBACK LookThenClose(HWND, UINT, UINT_PTR timer, DWORD)
     HWND window = theApp.m_pMainWnd->GetSafeHwnd();
     g_seen->windowVisible = ::IsWindowVisible(window) != FALSE;
     g_seen->showFlag = theApp.m_bShowWindow;
+    APTTYPEQUALIFIER qualifier{};
+    g_seen->apartmentQuery = ::CoGetApartmentType(&g_seen->apartment, &qualifier);
     ::PostMessageW(window, WM_CLOSE, 0, 0);
 }
 
@@ -59,6 +65,30 @@ TEST_F(StartupTest, AnyArgumentStartsHiddenAndOnlyNoneShowsTheWindow)
         EXPECT_EQ(seen.windowVisible, c.shown);
         EXPECT_EQ(theApp.m_pMainWnd, nullptr);
     }
+}
+
+TEST_F(StartupTest, TheWindowRunsInASingleThreadedApartmentLeftWhenTheProgramEnds)
+{
+    APTTYPE before{};
+    APTTYPEQUALIFIER qualifier{};
+    ASSERT_EQ(::CoGetApartmentType(&before, &qualifier), CO_E_NOTINITIALIZED) << "the test thread is in COM already";
+
+    theApp.InitFromModule(::GetModuleHandleW(nullptr), L"Quelmo.exe hide");
+    StartupSeen seen;
+    g_seen = &seen;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 300, &LookThenClose);
+    EXPECT_FALSE(theApp.InitInstance());
+    ::KillTimer(nullptr, timer);
+    g_seen = nullptr;
+
+    // The shell's calls from the window's thread need a single-threaded apartment.
+    ASSERT_EQ(seen.apartmentQuery, S_OK) << "no apartment while the window ran";
+    EXPECT_TRUE(seen.apartment == APTTYPE_MAINSTA || seen.apartment == APTTYPE_STA) << "apartment " << seen.apartment;
+    // Left once the program is over: entering it again is a first entry.
+    const HRESULT again = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    EXPECT_EQ(again, S_OK);
+    if (SUCCEEDED(again))
+        ::CoUninitialize();
 }
 
 TEST_F(StartupTest, TheApplicationIsNamedAfterTheExecutable)
