@@ -2,12 +2,19 @@
 // the medians of both and their ratios. Meant for Wine, where some of the usual
 // counters are missing or wrong; see the notes at each measurement.
 //
-// quelmo_bench.exe RELEASE_EXE FLOOR_EXE [PAIRS] [IDLE_SECONDS] [LABEL]
+// quelmo_bench.exe RELEASE_EXE FLOOR_EXE [PAIRS] [IDLE_SECONDS] [LABEL] [--tray] [--out=FILE]
+//
+// --tray      wait for a notification area first and stop if none comes: without one
+//             the add of the tray icon fails and Quelmo retries it, which is not
+//             what users get
+// --out=FILE  write everything there: a program started inside Wine's virtual
+//             desktop has no output of its own
 
 #include "platform/Handles.h"
 
 #include <windows.h>
 #include <psapi.h>
+#include <io.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,6 +41,8 @@ struct Options {
     int pairs = 15;
     int idleSeconds = 5;
     std::wstring label = L"x64";
+    std::wstring output;
+    bool tray = false;
 };
 
 double NowMs()
@@ -241,17 +250,39 @@ void PrintRow(const wchar_t* name, const wchar_t* unit, const std::vector<Run>& 
 
 bool ParseOptions(int argc, wchar_t** argv, Options& options)
 {
-    if (argc < 3)
+    std::vector<std::wstring> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring arg = argv[i];
+        if (arg == L"--tray")
+            options.tray = true;
+        else if (arg.rfind(L"--out=", 0) == 0)
+            options.output = arg.substr(6);
+        else if (arg.rfind(L"--", 0) == 0)
+            return false;
+        else
+            positional.push_back(arg);
+    }
+    if (positional.size() < 2)
         return false;
-    options.release = argv[1];
-    options.floor = argv[2];
-    if (argc > 3)
-        options.pairs = std::max(1, _wtoi(argv[3]));
-    if (argc > 4)
-        options.idleSeconds = std::max(1, _wtoi(argv[4]));
-    if (argc > 5)
-        options.label = argv[5];
+    options.release = positional[0];
+    options.floor = positional[1];
+    if (positional.size() > 2)
+        options.pairs = std::max(1, _wtoi(positional[2].c_str()));
+    if (positional.size() > 3)
+        options.idleSeconds = std::max(1, _wtoi(positional[3].c_str()));
+    if (positional.size() > 4)
+        options.label = positional[4];
     return true;
+}
+
+// The shell's taskbar, whose notification area takes the icons.
+HWND WaitForTray(int seconds)
+{
+    const double start = NowMs();
+    HWND tray = nullptr;
+    while (!(tray = ::FindWindowW(L"Shell_TrayWnd", nullptr)) && NowMs() - start < seconds * 1000.0)
+        ::Sleep(50);
+    return tray;
 }
 
 }  // namespace
@@ -260,8 +291,23 @@ int wmain(int argc, wchar_t** argv)
 {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fwprintf(stderr, L"usage: quelmo_bench RELEASE_EXE FLOOR_EXE [PAIRS] [IDLE_SECONDS] [LABEL]\n");
+        std::fwprintf(stderr, L"usage: quelmo_bench RELEASE_EXE FLOOR_EXE [PAIRS] [IDLE_SECONDS] [LABEL] "
+                              L"[--tray] [--out=FILE]\n");
         return 2;
+    }
+    if (!options.output.empty()) {
+        // Both go to one file, sharing its position, in the order they happen.
+        if (!_wfreopen(options.output.c_str(), L"w", stdout) || _dup2(_fileno(stdout), _fileno(stderr)) != 0)
+            return 2;
+    }
+    const HWND tray = WaitForTray(options.tray ? 30 : 0);
+    std::wprintf(L"%ls: notification area %ls\n", options.label.c_str(), tray ? L"present" : L"missing");
+    std::fflush(stdout);
+    if (options.tray && !tray)
+        return 1;
+    if (tray) {
+        // The taskbar is made before it is drawn; let it settle so the first run meets a working tray.
+        ::Sleep(1000);
     }
 
     // Only pairs with both runs complete, so index i of each is one pair.
