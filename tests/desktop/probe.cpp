@@ -5,10 +5,15 @@
 //   probe DESKTOP window visible|hidden|gone [SECONDS]
 //   probe DESKTOP menu open|closed [SECONDS]      (open prints the menu's screen rectangle)
 //   probe DESKTOP process running|gone [SECONDS]
+//   probe DESKTOP balloon shown|gone [SECONDS]    (shown prints the balloon's screen rectangle)
 //   probe DESKTOP hold SECONDS
+//   probe DESKTOP holdkey SECONDS
 //
 // Wine closes a virtual desktop once no program uses it; started on the desktop,
 // "hold" keeps it (and the tray) up while the program under test comes and goes.
+// "holdkey" is another program that has ALT+E: it prints "held" once it has it and
+// lets go when its standard input ends (or the time is up); exit code 1 when it
+// could not take the key.
 // Exit code 0 when the state was reached, 1 when the time ran out, 2 on bad use.
 #include "platform/Handles.h"
 
@@ -17,6 +22,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -24,6 +30,9 @@ namespace {
 constexpr wchar_t kMainWindowTitle[] = L"Tovrin一键关闭显示器";
 constexpr wchar_t kExeName[] = L"Quelmo.exe";
 constexpr wchar_t kPopupMenuClass[] = L"#32768";
+// Wine's tray shows a balloon as a tooltip window; its text answers WM_GETTEXT.
+constexpr wchar_t kTooltipClass[] = L"tooltips_class32";
+constexpr wchar_t kTakenKeyText[] = L"已被其他程序占用";
 
 using UniqueDesktop = UniqueHandle<HDESK, &::CloseDesktop>;
 
@@ -32,6 +41,21 @@ HWND VisibleWindow(const wchar_t* className, const wchar_t* title)
     HWND window = nullptr;
     while ((window = ::FindWindowExW(nullptr, window, className, title)) != nullptr) {
         if (::IsWindowVisible(window))
+            return window;
+    }
+    return nullptr;
+}
+
+HWND VisibleBalloon()
+{
+    HWND window = nullptr;
+    while ((window = ::FindWindowExW(nullptr, window, kTooltipClass, nullptr)) != nullptr) {
+        wchar_t text[512] = {};
+        DWORD_PTR copied = 0;
+        if (::IsWindowVisible(window) &&
+            ::SendMessageTimeoutW(window, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text), SMTO_BLOCK,
+                                  2000, &copied) &&
+            std::wcsstr(text, kTakenKeyText))
             return window;
     }
     return nullptr;
@@ -65,6 +89,14 @@ bool Check(const std::wstring& what, const std::wstring& state, std::wstring& se
             ::GetWindowRect(menu, &rect);
             std::printf("%ld %ld %ld %ld\n", rect.left, rect.top, rect.right, rect.bottom);
         }
+    } else if (what == L"balloon") {
+        const HWND balloon = VisibleBalloon();
+        seen = balloon ? L"shown" : L"gone";
+        if (balloon && state == L"shown") {
+            RECT rect{};
+            ::GetWindowRect(balloon, &rect);
+            std::printf("%ld %ld %ld %ld\n", rect.left, rect.top, rect.right, rect.bottom);
+        }
     } else {
         seen = ProcessRuns() ? L"running" : L"gone";
     }
@@ -79,17 +111,46 @@ bool Known(const std::wstring& what, const std::wstring& state)
         return state == L"open" || state == L"closed";
     if (what == L"process")
         return state == L"running" || state == L"gone";
+    if (what == L"balloon")
+        return state == L"shown" || state == L"gone";
     return false;
+}
+
+DWORD WINAPI ReadToEnd(void*)
+{
+    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    char buffer[64];
+    DWORD read = 0;
+    while (::ReadFile(input, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+    }
+    return 0;
+}
+
+// The hot key belongs to this thread, so it is held on the thread that takes it.
+int HoldKey(ULONGLONG milliseconds)
+{
+    if (!::RegisterHotKey(nullptr, 1, MOD_ALT, 'E')) {
+        std::printf("taken (error %lu)\n", ::GetLastError());
+        return 1;
+    }
+    std::printf("held\n");
+    std::fflush(stdout);
+    const UniqueKernelHandle reader(::CreateThread(nullptr, 0, &ReadToEnd, nullptr, 0, nullptr));
+    if (reader)
+        ::WaitForSingleObject(reader.get(), static_cast<DWORD>(milliseconds));
+    ::UnregisterHotKey(nullptr, 1);
+    return 0;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
-    const bool hold = argc == 4 && std::wstring(argv[2]) == L"hold";
+    const bool holdKey = argc == 4 && std::wstring(argv[2]) == L"holdkey";
+    const bool hold = (argc == 4 && std::wstring(argv[2]) == L"hold") || holdKey;
     if (!hold && (argc < 4 || argc > 5 || !Known(argv[2], argv[3]))) {
-        std::fprintf(stderr, "usage: probe DESKTOP window|menu|process STATE [SECONDS]\n"
-                             "       probe DESKTOP hold SECONDS\n");
+        std::fprintf(stderr, "usage: probe DESKTOP window|menu|process|balloon STATE [SECONDS]\n"
+                             "       probe DESKTOP hold|holdkey SECONDS\n");
         return 2;
     }
     const long seconds = hold ? std::wcstol(argv[3], nullptr, 10) : argc == 5 ? std::wcstol(argv[4], nullptr, 10) : 0;
@@ -106,6 +167,8 @@ int wmain(int argc, wchar_t** argv)
     }
 
     const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000;
+    if (holdKey)
+        return HoldKey(static_cast<ULONGLONG>(seconds) * 1000);
     if (hold) {
         while (::GetTickCount64() < deadline)
             ::Sleep(1000);
@@ -119,7 +182,8 @@ int wmain(int argc, wchar_t** argv)
         }
         ::Sleep(100);
     }
-    if (std::wstring(argv[2]) != L"menu" || seen != L"open")
+    // The rectangle printed for an open menu or a shown balloon says it all.
+    if (seen != L"open" && seen != L"shown")
         std::printf("%ls\n", seen.c_str());
     return 0;
 }

@@ -54,6 +54,7 @@ export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
 
 xvfb_pid=
 cleanup() {
+  exec 8>&-   # lets the key holder go
   WINEPREFIX=$prefix "$server" -k >/dev/null 2>&1
   WINEPREFIX=$prefix "$server" -w >/dev/null 2>&1
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
@@ -211,5 +212,32 @@ while [ $SECONDS -lt $deadline ]; do
 done
 [ -n "$gone" ] && pass "the icon leaves the tray after exit" ||
   fail "the icon leaves the tray after exit" "the tray area still differs (see $last_shot)"
+
+# ---- another program holds ALT+E: a balloon at the icon says so ----
+# The holder lets the key go when its input ends, which closing our end of the pipe does.
+release=$work/release-key
+rm -f "$release"
+mkfifo "$release"
+"$wine" "$probe" "$desktop_name" holdkey "$patience" <"$release" >"$work/holder.out" 2>>"$work/wine.log" &
+holder_pid=$!
+exec 8>"$release"
+deadline=$((SECONDS + patience))
+until grep -q . "$work/holder.out" 2>/dev/null || [ $SECONDS -ge $deadline ]; do sleep 0.2; done
+if grep -q '^held' "$work/holder.out"; then
+  in_desktop "$(windows_path "$exe")" hide &
+  if balloon=$(probe balloon shown); then
+    pass "with ALT+E taken, a balloon at the icon says so ($balloon)"
+    shot balloon
+  else
+    shot balloon
+    fail "with ALT+E taken, a balloon at the icon says so" "balloon: $balloon (see $last_shot)"
+  fi
+  seen=$(probe window hidden) && pass "with ALT+E taken, the program runs on hidden" ||
+    fail "with ALT+E taken, the program runs on hidden" "window: $seen"
+else
+  fail "another program holds ALT+E" "holder: $(tr -d '\r' <"$work/holder.out")"
+fi
+exec 8>&-
+wait "$holder_pid" || fail "the key holder" "it ended badly: $(tr -d '\r' <"$work/holder.out")"
 
 finish
