@@ -144,8 +144,13 @@ HWND FindDialog(DWORD processId)
     return search.found;
 }
 
+constexpr DWORD kSettleMs = 1000;
+
 bool Measure(const std::wstring& exe, int idleSeconds, Run& run)
 {
+    // The shell and the server are still tidying up after the last run (its taskbar
+    // button, its tray icon): let that pass so it is not charged to this one.
+    ::Sleep(kSettleMs);
     std::wstring commandLine = L"\"" + exe + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
