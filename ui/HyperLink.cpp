@@ -55,8 +55,8 @@ void CHyperLink::PreSubclassWindow()
 
     SetUnderlinedFont();
     FitWindowToText();
-    LoadOverCursor();
-    CreateToolTip();
+    // The cursor and the tooltip wait for the pointer: made here they would cost
+    // every start, hidden in the tray, a good part of its time.
 }
 
 void CHyperLink::SetUnderlinedFont()
@@ -204,6 +204,7 @@ HBRUSH CHyperLink::CtlColor(HDC dc, UINT)
 
 BOOL CHyperLink::OnSetCursor(HWND, UINT, UINT)
 {
+    LoadOverCursor();
     if (!m_hOverCursor)
         return FALSE;
     ::SetCursor(m_hOverCursor.get());
@@ -212,6 +213,8 @@ BOOL CHyperLink::OnSetCursor(HWND, UINT, UINT)
 
 void CHyperLink::OnMouseMove(UINT, POINT point)
 {
+    if (!m_tipCtrl)
+        CreateToolTip();
     if (m_bHover) {
         RECT client{};
         ::GetClientRect(m_hWnd, &client);

@@ -38,6 +38,7 @@ public:
     BOOL m_bFitToText = TRUE;
     std::wstring m_strTarget;
     UniqueFont m_fontLink;
+    // Both made when the pointer first comes over the link.
     UniqueIcon m_hOverCursor;  // our own copy, valid once its module is gone
     HWND m_tipCtrl = nullptr;  // a child of the control: destroyed with it
 

@@ -212,7 +212,9 @@ TEST_F(HyperLinkTest, EachLinkIsSetUpFromItsTemplateControl)
         EXPECT_EQ(placed.left, corner.left);
         EXPECT_EQ(placed.top, corner.top);
 
-        // One tool over the whole fitted control, naming the target.
+        // Once the pointer comes: one tool over the whole fitted control, naming the target.
+        EXPECT_EQ(link.m_tipCtrl, nullptr) << "made only when the pointer first comes";
+        MoveMouse(link, 1, 1);
         ASSERT_TRUE(::IsWindow(link.m_tipCtrl));
         EXPECT_EQ(::SendMessageW(link.m_tipCtrl, TTM_GETTOOLCOUNT, 0, 0), 1);
         wchar_t tipText[256] = {};
@@ -291,10 +293,11 @@ TEST_F(HyperLinkTest, PointerOverTheLinkHoldsTheCaptureUntilItLeaves)
 TEST_F(HyperLinkTest, TheLinkSetsItsOwnCursor)
 {
     OpenDialog();
-    ASSERT_TRUE(Site().m_hOverCursor);
+    EXPECT_FALSE(Site().m_hOverCursor) << "loaded only when the pointer first comes";
     const LRESULT handled = ::SendMessageW(Site().GetSafeHwnd(), WM_SETCURSOR,
                                            reinterpret_cast<WPARAM>(Site().GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(handled, TRUE);
+    ASSERT_TRUE(Site().m_hOverCursor);
     EXPECT_EQ(::GetCursor(), Site().m_hOverCursor.get());
 }
 

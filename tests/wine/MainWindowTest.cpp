@@ -340,7 +340,9 @@ TEST_F(MainWindowTest, DestroyingTheWindowFreesEachLinksFontAndTooltip)
     for (const int id : {IDC_LINK_SITE, IDC_LINK_MAIL}) {
         fonts.push_back(reinterpret_cast<HGDIOBJ>(::SendMessageW(Item(id), WM_GETFONT, 0, 0)));
         ASSERT_EQ(::GetObjectType(fonts.back()), static_cast<DWORD>(OBJ_FONT));
-        // The link's tooltip: the one tooltip window with a tool over the control.
+        // The link's tooltip, made when the pointer first came: the one tooltip
+        // window with a tool over the control.
+        ::SendMessageW(Item(id), WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
         HWND tip = nullptr;
         for (HWND found = ::FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); found && !tip;
              found = ::FindWindowExW(nullptr, found, TOOLTIPS_CLASSW, nullptr)) {
