@@ -1,10 +1,10 @@
 #!/bin/sh
 # Draws the Quelmo icon (a flat monitor with a power sign: "display off") and
-# writes OUT.ico with 32-bit images of 256, 128, 72, 64, 48, 40, 32, 24, 20 and
-# 16 pixels. The 16-pixel one, what the tray and the title bar load at the usual
-# resolution, is a bitmap, which every reader of icons understands; the others are
-# PNG (32-bit RGBA, as Windows wants it), which Windows reads at any size since
-# Vista and which makes them a tenth of the size.
+# writes OUT.ico with 32-bit images of 128, 256, 72, 64, 48, 40, 32, 24, 20 and
+# 16 pixels, in that order. The 16-pixel one, what the tray and the title bar
+# load at the usual resolution, is a bitmap, which every reader of icons
+# understands; the others are PNG (32-bit RGBA, as Windows wants it), which
+# Windows reads at any size since Vista and which makes them a tenth of the size.
 # Needs ImageMagick's convert.
 set -eu
 
@@ -100,7 +100,9 @@ draw() {  # draw SIZE OUT.png
 le16() { printf "$(printf '\\%03o\\%03o' $(($1 & 255)) $(($1 >> 8 & 255)))"; }
 le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16 & 65535)); }
 
-sizes="256 128 72 64 48 40 32 24 20 16"
+# 128 first: a picture control that shows the icon at its real size (the settings
+# window's) takes the first image of the group.
+sizes="128 256 72 64 48 40 32 24 20 16"
 count=0
 for s in $sizes; do
     draw "$s" "$work/$s.png"

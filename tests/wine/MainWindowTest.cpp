@@ -107,6 +107,23 @@ TEST_F(MainWindowTest, WindowAndTrayHaveTheProgramsIconsTheSmallOneDrawnAtItsSiz
     ::DeleteObject(info.hbmMask);
 }
 
+TEST_F(MainWindowTest, TheFormsPictureIsTheIconsFirstImageAt128Pixels)
+{
+    OpenDialog();
+    // The picture shows the icon at its real size, which is the group's first image:
+    // a larger one first would cover the form's controls.
+    HWND picture = nullptr;
+    for (HWND child = ::GetWindow(Window(), GW_CHILD); child && !picture; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if ((::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+            picture = child;
+    }
+    ASSERT_NE(picture, nullptr);
+    RECT placed{};
+    ::GetClientRect(picture, &placed);
+    EXPECT_EQ(placed.right - placed.left, 128);
+    EXPECT_EQ(placed.bottom - placed.top, 128);
+}
+
 TEST_F(MainWindowTest, TheDisplayOffCommandReachesTheDefaultProcedureAndLeavesTheWindowAsItWas)
 {
     OpenDialog();
