@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -114,7 +115,9 @@ TEST_F(MainWindowTest, TheFormsPictureIsTheIconsFirstImageAt128Pixels)
     // a larger one first would cover the form's controls.
     HWND picture = nullptr;
     for (HWND child = ::GetWindow(Window(), GW_CHILD); child && !picture; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        if ((::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+        wchar_t className[16] = {};
+        ::GetClassNameW(child, className, static_cast<int>(std::size(className)));
+        if (::lstrcmpiW(className, L"Static") == 0 && (::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
             picture = child;
     }
     ASSERT_NE(picture, nullptr);
