@@ -30,6 +30,6 @@ public:
     std::wstring m_strAppName;
 
 private:
-    mutable Win32Services m_realServices;
+    Win32Services m_realServices;
     ISystemServices* m_services = &m_realServices;
 };

@@ -153,6 +153,18 @@ public:
     std::unique_ptr<LinkDialog> dialog;
 };
 
+// The size of the text drawn in the font on the control.
+SIZE TextExtent(HWND control, HFONT font, const wchar_t* text)
+{
+    SIZE extent{};
+    HDC dc = ::GetDC(control);
+    const HGDIOBJ previous = ::SelectObject(dc, font);
+    ::GetTextExtentPoint32W(dc, text, static_cast<int>(::wcslen(text)), &extent);
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(control, dc);
+    return extent;
+}
+
 constexpr COLORREF kLinkColour = RGB(238, 0, 0);
 constexpr COLORREF kFollowedColour = RGB(85, 26, 139);
 
@@ -194,12 +206,7 @@ TEST_F(HyperLinkTest, EachLinkIsSetUpFromItsTemplateControl)
         EXPECT_EQ(std::wstring(linkFont.lfFaceName), std::wstring(dialogFont.lfFaceName));
 
         // Fitted to its text, measured with that font, from where the template put it.
-        SIZE extent{};
-        HDC dc = ::GetDC(control);
-        const HGDIOBJ previous = ::SelectObject(dc, font);
-        ::GetTextExtentPoint32W(dc, c.shown, static_cast<int>(::wcslen(c.shown)), &extent);
-        ::SelectObject(dc, previous);
-        ::ReleaseDC(control, dc);
+        const SIZE extent = TextExtent(control, font, c.shown);
         RECT client{};
         ::GetClientRect(control, &client);
         EXPECT_EQ(client.right - client.left, extent.cx);
@@ -446,12 +453,7 @@ TEST_F(HyperLinkTest, ALinkWithoutAFontIsUnderlinedInTheGuiFontAndFittedToItsTex
     EXPECT_EQ(linkFont.lfHeight, guiFont.lfHeight);
     EXPECT_EQ(std::wstring(linkFont.lfFaceName), std::wstring(guiFont.lfFaceName));
 
-    SIZE extent{};
-    HDC dc = ::GetDC(control);
-    const HGDIOBJ previous = ::SelectObject(dc, font);
-    ::GetTextExtentPoint32W(dc, kSiteTarget, static_cast<int>(::wcslen(kSiteTarget)), &extent);
-    ::SelectObject(dc, previous);
-    ::ReleaseDC(control, dc);
+    const SIZE extent = TextExtent(control, font, kSiteTarget);
     RECT client{};
     ::GetClientRect(control, &client);
     EXPECT_EQ(client.right - client.left, extent.cx);
