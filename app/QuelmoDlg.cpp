@@ -1,7 +1,6 @@
 #include "app/QuelmoDlg.h"
 
 #include "app/QuelmoApp.h"
-#include "monitor/DisplayOff.h"
 #include "res/resource.h"
 #include "ui/TrayBalloonText.h"
 #include "ui/TrayMenuText.h"
@@ -32,7 +31,8 @@ CQuelmoDlg::CQuelmoDlg()
       m_settings(theApp.Profile()),
       m_form(theApp),
       m_trayIcon(theApp),
-      m_hotKey(theApp)
+      m_hotKey(theApp),
+      m_monitorOff(theApp, [this] { return m_form.m_nSpin; }, [this] { return m_settings.Lock() != FALSE; })
 {
 }
 
@@ -93,12 +93,23 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         result = OnTrayNotify(wParam, lParam);
         return true;
     case WM_TIMER:
-        if (wParam != kTrayRetryTimerId)
+        if (wParam == kTrayRetryTimerId)
+            m_trayIcon.OnRetryTimer();
+        else if (wParam == kMonitorOffTimerId)
+            m_monitorOff.OnTimer();
+        else
             break;
-        m_trayIcon.OnRetryTimer();
+        return true;
+    case WM_QUERYENDSESSION:
+        // Nothing to save: the session may end.
+        result = TRUE;
+        return true;
+    case WM_ENDSESSION:
+        OnEndSession(wParam != FALSE);
         return true;
     case WM_DESTROY:
-        // A program that has ended holds no hot key.
+        // A program that has ended holds no hot key and switches nothing off.
+        m_monitorOff.Cancel();
         m_hotKey.Release();
         return false;
     case WM_COMMAND:
@@ -161,13 +172,15 @@ void CQuelmoDlg::RegisterConfiguredHotKey()
 
 void CQuelmoDlg::TurnOffMonitor()
 {
-    TurnDisplayOff(App().Services(), m_hWnd, m_form.m_nSpin, [this] { return m_settings.Lock() != FALSE; });
+    // From the menu: the keys are not ours to wait for.
+    m_monitorOff.Request(m_hWnd);
 }
 
-void CQuelmoDlg::OnHotKey(UINT, UINT, UINT)
+void CQuelmoDlg::OnHotKey(UINT, UINT, UINT virtualKey)
 {
-    // Whatever combination it was: only ours is registered for this window.
-    TurnOffMonitor();
+    // Whatever combination it was: only ours is registered for this window. Its
+    // key is the one to wait for along with ALT.
+    m_monitorOff.Request(m_hWnd, virtualKey);
 }
 
 LRESULT CQuelmoDlg::OnTrayNotify(WPARAM, LPARAM lParam)
@@ -213,6 +226,17 @@ void CQuelmoDlg::OnTrayExit()
 {
     // Posted, so the menu has returned before the window closes.
     ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+}
+
+void CQuelmoDlg::OnEndSession(bool ending)
+{
+    if (!ending)
+        return;
+    // Windows may end the process once this returns: clean up now, as the exit does.
+    m_monitorOff.Cancel();
+    m_trayIcon.Remove();
+    m_hotKey.Release();
+    EndDialog(IDCANCEL);
 }
 
 void CQuelmoDlg::OnSave()

@@ -5,6 +5,7 @@
 
 #include "app/Settings.h"
 #include "monitor/HotKey.h"
+#include "monitor/MonitorOff.h"
 #include "platform/DialogBase.h"
 #include "platform/Handles.h"
 #include "ui/SettingsForm.h"
@@ -15,8 +16,9 @@ public:
     CQuelmoDlg();
     ~CQuelmoDlg() override;
 
-    // Waits a second plus the delay, switches the display off, and locks the
-    // workstation when the stored "Lock" says so.
+    // A second plus the delay from now, switches the display off, and locks the
+    // workstation when the stored "Lock" says so. Returns at once; a run already
+    // under way is followed by this one.
     void TurnOffMonitor();
     void RegisterConfiguredHotKey();
     void LoadSettings();
@@ -31,6 +33,7 @@ public:
     void ShowTrayMenu();
     void OnTraySettings();
     void OnTrayExit();
+    void OnEndSession(bool ending);
     void OnSave();
     void OnMinimize();
 
@@ -52,4 +55,5 @@ private:
     CSettingsForm m_form;
     CTrayIcon m_trayIcon;
     CHotKey m_hotKey;
+    CMonitorOff m_monitorOff;
 };

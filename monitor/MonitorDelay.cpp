@@ -1,8 +1,8 @@
 #include "monitor/MonitorDelay.h"
 
 namespace {
-constexpr int kMinDelaySeconds = 0;
-constexpr int kMaxDelaySeconds = 100;
+constexpr std::uint32_t kLetGoMs = 1000;
+constexpr std::uint32_t kMsPerSecond = 1000;
 } // namespace
 
 int ClampDelaySeconds(int seconds)
@@ -14,7 +14,7 @@ int ClampDelaySeconds(int seconds)
     return seconds;
 }
 
-std::uint32_t DelayMilliseconds(int seconds)
+std::uint32_t MonitorOffWaitMs(int delaySeconds)
 {
-    return static_cast<std::uint32_t>(ClampDelaySeconds(seconds)) * 1000u;
+    return kLetGoMs + static_cast<std::uint32_t>(ClampDelaySeconds(delaySeconds)) * kMsPerSecond;
 }

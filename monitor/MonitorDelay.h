@@ -1,11 +1,16 @@
 #pragma once
-// The extra delay of the monitor-off action (window-free).
+// The waits of the monitor-off action (window-free).
 
 #include <cstdint>
 
-// The delay in seconds limited to 0..100; a profile edited by hand may hold
-// any number, and a negative one must never become a huge wait.
+// The extra delay the user may choose, in whole seconds.
+inline constexpr int kMinDelaySeconds = 0;
+inline constexpr int kMaxDelaySeconds = 100;
+
+// The delay in seconds limited to the range above; a profile edited by hand may
+// hold any number, and a negative one must never become a huge wait.
 int ClampDelaySeconds(int seconds);
 
-// The wait in milliseconds for a delay in seconds: ClampDelaySeconds(seconds) * 1000.
-std::uint32_t DelayMilliseconds(int seconds);
+// From the press to the display going off: one second for the user to let go of
+// the keys, whose release would wake the display, then the clamped delay.
+std::uint32_t MonitorOffWaitMs(int delaySeconds);

@@ -11,9 +11,14 @@ class ISystemServices {
 public:
     virtual ~ISystemServices() = default;
 
-    virtual void Wait(DWORD milliseconds) = 0;
+    // A timer on the window: WM_TIMER with the identifier every `milliseconds`
+    // until it is stopped. Starting it again restarts it with the new interval.
+    virtual BOOL StartTimer(HWND window, UINT_PTR id, UINT milliseconds) = 0;
+    virtual void StopTimer(HWND window, UINT_PTR id) = 0;
+    // Whether the key is down right now, whichever program has the keyboard.
+    virtual bool IsKeyDown(int virtualKey) = 0;
     // WM_SYSCOMMAND SC_MONITORPOWER 2, sent (not posted) to the given window.
-    virtual void SendDisplayOff(HWND window) = 0;
+    virtual void SendMonitorOff(HWND window) = 0;
     virtual BOOL LockWorkstation() = 0;
 
     virtual BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey) = 0;
@@ -46,8 +51,10 @@ public:
 // The real calls.
 class Win32Services final : public ISystemServices {
 public:
-    void Wait(DWORD milliseconds) override;
-    void SendDisplayOff(HWND window) override;
+    BOOL StartTimer(HWND window, UINT_PTR id, UINT milliseconds) override;
+    void StopTimer(HWND window, UINT_PTR id) override;
+    bool IsKeyDown(int virtualKey) override;
+    void SendMonitorOff(HWND window) override;
     BOOL LockWorkstation() override;
     BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey) override;
     BOOL UnregisterHotKey(HWND window, int id) override;

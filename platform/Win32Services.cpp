@@ -4,12 +4,24 @@
 
 #include <vector>
 
-void Win32Services::Wait(DWORD milliseconds)
+BOOL Win32Services::StartTimer(HWND window, UINT_PTR id, UINT milliseconds)
 {
-    ::Sleep(milliseconds);
+    return ::SetTimer(window, id, milliseconds, nullptr) != 0;
 }
 
-void Win32Services::SendDisplayOff(HWND window)
+void Win32Services::StopTimer(HWND window, UINT_PTR id)
+{
+    ::KillTimer(window, id);
+}
+
+bool Win32Services::IsKeyDown(int virtualKey)
+{
+    // The keyboard as it is now, not as this thread last saw it: the keys went to
+    // the program in front.
+    return (::GetAsyncKeyState(virtualKey) & 0x8000) != 0;
+}
+
+void Win32Services::SendMonitorOff(HWND window)
 {
     ::SendMessageW(window, WM_SYSCOMMAND, SC_MONITORPOWER, 2);
 }

@@ -1,6 +1,7 @@
 #include "ui/SettingsForm.h"
 
 #include "monitor/HotKeyNames.h"
+#include "monitor/MonitorDelay.h"
 #include "res/resource.h"
 
 #include <commctrl.h>
@@ -19,7 +20,7 @@ void CSettingsForm::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_COMBO_HOT, m_comboHot);
     DDX_CBString(pDX, IDC_COMBO_HOT, m_strHot);
     DDX_Text(pDX, IDC_EDIT_SPIN, m_nSpin);
-    DDV_MinMaxInt(pDX, m_nSpin, 0, 100);
+    DDV_MinMaxInt(pDX, m_nSpin, kMinDelaySeconds, kMaxDelaySeconds);
 }
 
 void CSettingsForm::FillHotKeyList()
@@ -33,5 +34,5 @@ void CSettingsForm::FillHotKeyList()
 
 void CSettingsForm::SetDelayRange(HWND dialog)
 {
-    ::SendMessageW(::GetDlgItem(dialog, IDC_SPIN_DELAY), UDM_SETRANGE, 0, MAKELPARAM(100, 0));
+    ::SendMessageW(::GetDlgItem(dialog, IDC_SPIN_DELAY), UDM_SETRANGE, 0, MAKELPARAM(kMaxDelaySeconds, kMinDelaySeconds));
 }

@@ -24,7 +24,7 @@ public:
     BOOL m_bLock = FALSE;
     BOOL m_bRun = FALSE;
     std::wstring m_strHot;
-    // Seconds; shown as stored, validated (0..100) when taken from the form.
+    // Seconds; shown as stored, validated against the delay range when taken from the form.
     int m_nSpin = 0;
 
     CHyperLink m_linkSite;

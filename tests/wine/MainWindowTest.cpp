@@ -288,11 +288,8 @@ TEST_F(MainWindowTest, ACommandChosenInTheTrayMenuHasItsEffect)
         bool visibleAfter;
         bool ends;
     } cases[] = {
-        {"关闭显示器: the display-off action", ID_TRAY_MONITOR_OFF,
-         [](HWND window) {
-             return std::vector<std::wstring>{L"PopupMenu", L"Wait 1000", L"Wait 0", L"DisplayOff " + HandleText(window)};
-         },
-         false, false},
+        {"关闭显示器: the monitor-off action starts its wait", ID_TRAY_MONITOR_OFF,
+         [](HWND) { return std::vector<std::wstring>{L"PopupMenu", MonitorOffTimerCall(1000)}; }, false, false},
         {"设置...: shown and allowed to stay", ID_TRAY_SETTINGS,
          [](HWND) { return std::vector<std::wstring>{L"PopupMenu"}; }, true, false},
         {"退出: the modal run ends", ID_TRAY_EXIT, [](HWND) { return std::vector<std::wstring>{L"PopupMenu"}; },

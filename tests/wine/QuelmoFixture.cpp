@@ -176,15 +176,24 @@ bool QuelmoTest::ChooseHotKey(const wchar_t* name) const
 
 std::optional<DWORD> QuelmoTest::DelayWaited()
 {
-    const size_t before = services.calls.size();
     Command(ID_TRAY_MONITOR_OFF);
-    // The second wait of the action is the delay.
-    if (services.calls.size() < before + 2)
+    const std::optional<UINT> wait = services.TimerInterval(Window(), kMonitorOffTimerId);
+    // The run goes to its end, so the next one starts afresh.
+    services.ElapseTimer(Window(), kMonitorOffTimerId);
+    // The second before the delay is always there.
+    if (!wait || *wait < 1000)
         return std::nullopt;
-    const std::wstring& wait = services.calls[before + 1];
-    if (wait.rfind(L"Wait ", 0) != 0)
-        return std::nullopt;
-    return static_cast<DWORD>(std::stoul(wait.substr(5)));
+    return *wait - 1000;
+}
+
+std::wstring MonitorOffTimerCall(UINT milliseconds)
+{
+    return L"Timer " + std::to_wstring(kMonitorOffTimerId) + L" " + std::to_wstring(milliseconds);
+}
+
+std::wstring MonitorOffCall(HWND window)
+{
+    return L"MonitorOff " + HandleText(window);
 }
 
 namespace {

@@ -34,6 +34,10 @@ inline constexpr UINT kHotKeyModifiers = MOD_ALT | MOD_NOREPEAT;
 std::wstring UnregisterCall(HWND window);
 std::wstring RegisterCall(HWND window, unsigned virtualKey);
 
+// The recorded calls of the monitor-off action: its timer started, and the command.
+std::wstring MonitorOffTimerCall(UINT milliseconds);
+std::wstring MonitorOffCall(HWND window);
+
 // A hidden top-level window of a class of the test's own that records what it is sent.
 class TestWindow {
 public:
@@ -86,7 +90,8 @@ protected:
     }
     // Picks the first item of the hot-key list that begins with the name; false when none does.
     bool ChooseHotKey(const wchar_t* name) const;
-    // The delay the display-off action waits now, in ms, as the tray menu's command runs it.
+    // The delay the monitor-off action waits now, in ms, after its second, as the
+    // tray menu's command runs it; the run is then let finish.
     std::optional<DWORD> DelayWaited();
 
     RecordingServices services;

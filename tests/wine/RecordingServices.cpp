@@ -11,15 +11,45 @@ std::wstring RootName(HKEY root)
     return L"?";
 }
 
-void RecordingServices::Wait(DWORD milliseconds)
+BOOL RecordingServices::StartTimer(HWND window, UINT_PTR id, UINT milliseconds)
 {
-    virtualClock += milliseconds;
-    calls.push_back(L"Wait " + std::to_wstring(milliseconds));
+    calls.push_back(L"Timer " + std::to_wstring(id) + L" " + std::to_wstring(milliseconds));
+    if (startTimerResult)
+        m_timers[{window, id}] = milliseconds;
+    return startTimerResult;
 }
 
-void RecordingServices::SendDisplayOff(HWND window)
+void RecordingServices::StopTimer(HWND window, UINT_PTR id)
 {
-    calls.push_back(L"DisplayOff " + std::to_wstring(reinterpret_cast<UINT_PTR>(window)));
+    m_timers.erase({window, id});
+}
+
+bool RecordingServices::IsKeyDown(int virtualKey)
+{
+    return keysDown.count(virtualKey) != 0;
+}
+
+std::optional<UINT> RecordingServices::TimerInterval(HWND window, UINT_PTR id) const
+{
+    const auto found = m_timers.find({window, id});
+    if (found == m_timers.end())
+        return std::nullopt;
+    return found->second;
+}
+
+bool RecordingServices::ElapseTimer(HWND window, UINT_PTR id)
+{
+    const std::optional<UINT> interval = TimerInterval(window, id);
+    if (!interval)
+        return false;
+    virtualClock += *interval;
+    ::SendMessageW(window, WM_TIMER, id, 0);
+    return true;
+}
+
+void RecordingServices::SendMonitorOff(HWND window)
+{
+    calls.push_back(L"MonitorOff " + std::to_wstring(reinterpret_cast<UINT_PTR>(window)));
     // The real path too: the window hands the command to the default procedure.
     ::SendMessageW(window, WM_SYSCOMMAND, SC_MONITORPOWER, 2);
 }

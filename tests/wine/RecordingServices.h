@@ -6,6 +6,9 @@
 
 #include <initializer_list>
 #include <map>
+#include <optional>
+#include <set>
+#include <utility>
 #include <string_view>
 #include <string>
 #include <vector>
@@ -32,9 +35,12 @@ struct PopupMenuShown {
 
 class RecordingServices final : public ISystemServices {
 public:
-    // Every call in order, in a short readable form such as L"Wait 1000".
+    // Every call in order, in a short readable form such as L"Timer 2 1000".
     std::vector<std::wstring> calls;
+    // Advanced by the timers that ElapseTimer fires.
     DWORD virtualClock = 0;
+    // The keys that are down; the test presses and lets go.
+    std::set<int> keysDown;
     std::vector<NOTIFYICONDATAW> iconRecords;
     std::vector<MessageBoxCall> messageBoxes;
     std::vector<RunValueWrite> runWrites;
@@ -52,10 +58,13 @@ public:
     INT_PTR shellOpenResult = 42;
     UINT startProcessResult = 33;
     BOOL registerHotKeyResult = TRUE;
+    BOOL startTimerResult = TRUE;
     UINT menuChoice = 0;  // a command the user picks in the next popup menu, 0 for none
 
-    void Wait(DWORD milliseconds) override;
-    void SendDisplayOff(HWND window) override;
+    BOOL StartTimer(HWND window, UINT_PTR id, UINT milliseconds) override;
+    void StopTimer(HWND window, UINT_PTR id) override;
+    bool IsKeyDown(int virtualKey) override;
+    void SendMonitorOff(HWND window) override;
     BOOL LockWorkstation() override;
     BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey) override;
     BOOL UnregisterHotKey(HWND window, int id) override;
@@ -70,9 +79,18 @@ public:
     int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) override;
     void Beep(UINT type) override;
 
+    // The interval of a timer that runs now; no real timer is set.
+    std::optional<UINT> TimerInterval(HWND window, UINT_PTR id) const;
+    // As if the timer's interval passed: the window gets its WM_TIMER. False when
+    // the timer does not run.
+    bool ElapseTimer(HWND window, UINT_PTR id);
+
     // The calls whose text begins with any of the prefixes, in order.
     std::vector<std::wstring> CallsStartingWith(std::initializer_list<std::wstring_view> prefixes) const;
     std::vector<std::wstring> CallsStartingWith(std::wstring_view prefix) const { return CallsStartingWith({prefix}); }
+
+private:
+    std::map<std::pair<HWND, UINT_PTR>, UINT> m_timers;
 };
 
 std::wstring RootName(HKEY root);

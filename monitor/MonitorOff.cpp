@@ -1,0 +1,93 @@
+#include "monitor/MonitorOff.h"
+
+#include "monitor/MonitorDelay.h"
+
+#include <utility>
+
+CMonitorOff::CMonitorOff(const CAppContext& app, std::function<int()> delaySeconds,
+                         std::function<bool()> lockChosen)
+    : m_app(app), m_delaySeconds(std::move(delaySeconds)), m_lockChosen(std::move(lockChosen))
+{
+}
+
+CMonitorOff::~CMonitorOff()
+{
+    Cancel();
+}
+
+void CMonitorOff::Request(HWND window, UINT hotKey)
+{
+    m_window = window;
+    m_queued.push_back(hotKey);
+    if (m_phase == Phase::Idle)
+        StartNext();
+}
+
+void CMonitorOff::StartNext()
+{
+    if (m_queued.empty())
+        return;
+    m_hotKey = m_queued.front();
+    m_queued.erase(m_queued.begin());
+    // The delay the window holds now, not the one it held at the press.
+    if (m_app.Services().StartTimer(m_window, kMonitorOffTimerId, MonitorOffWaitMs(m_delaySeconds()))) {
+        m_phase = Phase::Waiting;
+        return;
+    }
+    // Without a timer there is no telling when the wait is over: better nothing
+    // than a display switched off at the wrong moment.
+    m_phase = Phase::Idle;
+    m_queued.clear();
+}
+
+bool CMonitorOff::KeysHeld() const
+{
+    ISystemServices& services = m_app.Services();
+    return services.IsKeyDown(VK_MENU) || services.IsKeyDown(static_cast<int>(m_hotKey));
+}
+
+void CMonitorOff::OnTimer()
+{
+    switch (m_phase) {
+    case Phase::Waiting:
+        // Letting go of a key still held would wake the display straight away.
+        if (m_hotKey != 0 && KeysHeld() &&
+            m_app.Services().StartTimer(m_window, kMonitorOffTimerId, kKeyPollMs)) {
+            m_phase = Phase::KeysHeld;
+            m_keyPollsLeft = kKeyWaitMs / kKeyPollMs;
+            return;
+        }
+        Finish();
+        return;
+    case Phase::KeysHeld:
+        if (--m_keyPollsLeft > 0 && KeysHeld())
+            return;
+        Finish();
+        return;
+    case Phase::Idle:
+    case Phase::Sending:
+        // A late tick of a timer already stopped.
+        return;
+    }
+}
+
+void CMonitorOff::Finish()
+{
+    ISystemServices& services = m_app.Services();
+    services.StopTimer(m_window, kMonitorOffTimerId);
+    // Requests that come while the command is handled queue behind it.
+    m_phase = Phase::Sending;
+    services.SendMonitorOff(m_window);
+    if (m_lockChosen())
+        services.LockWorkstation();
+    m_phase = Phase::Idle;
+    StartNext();
+}
+
+void CMonitorOff::Cancel()
+{
+    if (m_phase != Phase::Idle)
+        m_app.Services().StopTimer(m_window, kMonitorOffTimerId);
+    m_phase = Phase::Idle;
+    m_queued.clear();
+}

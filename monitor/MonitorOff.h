@@ -1,0 +1,58 @@
+#pragma once
+// The monitor-off action: a second for the user to let go of the keys (whose
+// release would wake the display), the chosen delay, the display off, and the
+// workstation locked when that is chosen.
+//
+// The waits are timers on the window, so the program goes on answering while
+// they run. Runs never overlap: a request during a run queues one more run,
+// which starts its whole wait once the run before it has switched the display off.
+
+#include "platform/AppContext.h"
+
+#include <functional>
+#include <vector>
+
+// The timer the action sets on its window while a run is pending.
+inline constexpr UINT_PTR kMonitorOffTimerId = 2;
+
+class CMonitorOff {
+public:
+    // delaySeconds is asked as each run starts; lockChosen once the display is
+    // off, so a choice stored meanwhile counts.
+    CMonitorOff(const CAppContext& app, std::function<int()> delaySeconds, std::function<bool()> lockChosen);
+    // A pending run goes with the object: nothing switches off afterwards.
+    ~CMonitorOff();
+    CMonitorOff(const CMonitorOff&) = delete;
+    CMonitorOff& operator=(const CMonitorOff&) = delete;
+
+    // Starts a run on the window, or queues one behind the run under way.
+    // hotKey is the key pressed with ALT: the display goes off only once both
+    // are let go. 0 (a menu pick) waits for no keys.
+    void Request(HWND window, UINT hotKey = 0);
+    // The window's WM_TIMER for kMonitorOffTimerId.
+    void OnTimer();
+    // Drops the run under way and every queued one.
+    void Cancel();
+    bool IsPending() const { return m_phase != Phase::Idle; }
+
+    // While keys are held after the wait, they are looked at this often, for at
+    // most kKeyWaitMs; then the display goes off anyway.
+    static constexpr UINT kKeyPollMs = 50;
+    static constexpr UINT kKeyWaitMs = 10000;
+
+private:
+    enum class Phase { Idle, Waiting, KeysHeld, Sending };
+
+    void StartNext();
+    bool KeysHeld() const;
+    void Finish();
+
+    const CAppContext& m_app;
+    std::function<int()> m_delaySeconds;
+    std::function<bool()> m_lockChosen;
+    HWND m_window = nullptr;
+    Phase m_phase = Phase::Idle;
+    UINT m_hotKey = 0;  // of the run under way
+    UINT m_keyPollsLeft = 0;
+    std::vector<UINT> m_queued;  // the hot key of each queued run, in order
+};
