@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <iterator>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -14,6 +16,23 @@ REGSAM g_registryView = KEY_WOW64_64KEY;
 long long ElapsedMs(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
+}
+
+// A path as this program gets it from Linux (ctest, the environment), as a Windows
+// path: Wine shows the Linux root as drive Z.
+std::wstring WindowsPath(const char* path)
+{
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+    std::vector<wchar_t> wide(length > 0 ? static_cast<size_t>(length) : 1);
+    ::MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), static_cast<int>(wide.size()));
+    std::wstring windowsPath = wide.data();
+    if (!windowsPath.empty() && windowsPath[0] == L'/') {
+        for (wchar_t& c : windowsPath)
+            if (c == L'/')
+                c = L'\\';
+        windowsPath.insert(0, L"Z:");
+    }
+    return windowsPath;
 }
 
 INPUT KeyInput(WORD virtualKey, bool up)
@@ -51,17 +70,7 @@ WORD PeMachine(const std::wstring& path)
 
 bool SetQuelmoExePath(const char* path)
 {
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-    std::vector<wchar_t> wide(length > 0 ? static_cast<size_t>(length) : 1);
-    ::MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), static_cast<int>(wide.size()));
-    g_exePath = wide.data();
-    // ctest hands over a Linux path; Wine shows the Linux root as drive Z.
-    if (!g_exePath.empty() && g_exePath[0] == L'/') {
-        for (wchar_t& c : g_exePath)
-            if (c == L'/')
-                c = L'\\';
-        g_exePath.insert(0, L"Z:");
-    }
+    g_exePath = WindowsPath(path);
     switch (PeMachine(g_exePath)) {
     case IMAGE_FILE_MACHINE_I386:
         g_registryView = KEY_WOW64_32KEY;
@@ -183,6 +192,133 @@ long long LongestStallMs(HWND window, long long enoughMs, DWORD timeoutMs)
     return longest;
 }
 
+// ---- what the program asks of Windows ----
+
+namespace {
+
+std::wstring g_tracePath;
+
+// One line of the relay trace, such as
+//   898.916:0130:0134:Call user32.SendMessageW(00020032,00000112,0000f170,00000002) ret=1400081ff
+// (tick, process, thread, call); nothing for any other line.
+std::optional<TracedCall> ParseTraceLine(std::string_view line)
+{
+    const size_t callAt = line.find(":Call user32.");
+    if (callAt == std::string_view::npos)
+        return std::nullopt;
+    std::string_view call = line.substr(callAt + 13);
+    TracedCall traced{};
+    if (call.rfind("LockWorkStation(", 0) == 0) {
+        traced.kind = TracedCall::Kind::Lock;
+    } else if (call.rfind("SendMessageW(", 0) == 0) {
+        // The message, wParam and lParam: WM_SYSCOMMAND, SC_MONITORPOWER, 2 (off).
+        const std::string arguments(call.substr(13, call.find(')') - 13));
+        unsigned long long values[4] = {};
+        const char* next = arguments.c_str();
+        for (unsigned long long& value : values) {
+            char* end = nullptr;
+            value = std::strtoull(next, &end, 16);
+            if (end == next)
+                return std::nullopt;
+            next = *end == ',' ? end + 1 : end;
+        }
+        if (values[1] != WM_SYSCOMMAND || values[2] != SC_MONITORPOWER || values[3] != 2)
+            return std::nullopt;
+        traced.kind = TracedCall::Kind::MonitorOff;
+    } else {
+        return std::nullopt;
+    }
+    // The header: seconds.milliseconds:process:thread
+    const std::string header(line.substr(0, callAt));
+    char* end = nullptr;
+    const unsigned long long seconds = std::strtoull(header.c_str(), &end, 10);
+    if (*end != '.')
+        return std::nullopt;
+    const unsigned long long milliseconds = std::strtoull(end + 1, &end, 10);
+    if (*end != ':')
+        return std::nullopt;
+    traced.processId = static_cast<DWORD>(std::strtoul(end + 1, &end, 16));
+    if (*end != ':')
+        return std::nullopt;
+    traced.tickMs = seconds * 1000 + milliseconds;
+    return traced;
+}
+
+}  // namespace
+
+bool EnableCallTrace()
+{
+    const char* path = std::getenv("QUELMO_CALL_TRACE");
+    if (!path || !*path)
+        return false;
+    g_tracePath = WindowsPath(path);
+    // Only these two calls, so the trace stays short; Wine reads the list as each program starts.
+    WriteText(HKEY_CURRENT_USER, L"Software\\Wine\\Debug", L"RelayInclude",
+              L"user32.SendMessageW;user32.LockWorkStation");
+    // The programs started from here inherit the setting; this one keeps its own.
+    return ::SetEnvironmentVariableW(L"WINEDEBUG", L"-all,+pid,+timestamp,+relay") != FALSE;
+}
+
+CallTrace::CallTrace()
+    : m_file(::CreateFileW(g_tracePath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+{
+    if (m_file.get() == INVALID_HANDLE_VALUE)
+        m_file.release();
+    LARGE_INTEGER size{};
+    if (m_file && ::GetFileSizeEx(m_file.get(), &size))
+        m_offset = size.QuadPart;
+}
+
+void CallTrace::ReadNew()
+{
+    if (!m_file)
+        return;
+    char buffer[65536];
+    for (;;) {
+        LARGE_INTEGER at{};
+        at.QuadPart = m_offset;
+        DWORD read = 0;
+        if (!::SetFilePointerEx(m_file.get(), at, nullptr, FILE_BEGIN) ||
+            !::ReadFile(m_file.get(), buffer, sizeof buffer, &read, nullptr) || read == 0)
+            return;
+        m_offset += read;
+        m_partialLine.append(buffer, read);
+        // Whole lines only: the rest is still being written.
+        size_t start = 0;
+        for (size_t end; (end = m_partialLine.find('\n', start)) != std::string::npos; start = end + 1)
+            if (const std::optional<TracedCall> call = ParseTraceLine(std::string_view(m_partialLine).substr(start, end - start)))
+                m_calls.push_back(*call);
+        m_partialLine.erase(0, start);
+    }
+}
+
+std::vector<TracedCall> CallTrace::Of(DWORD processId)
+{
+    ReadNew();
+    std::vector<TracedCall> found;
+    for (const TracedCall& call : m_calls)
+        if (call.processId == processId)
+            found.push_back(call);
+    return found;
+}
+
+std::vector<ULONGLONG> CallTrace::Ticks(DWORD processId, TracedCall::Kind kind)
+{
+    std::vector<ULONGLONG> ticks;
+    for (const TracedCall& call : Of(processId))
+        if (call.kind == kind)
+            ticks.push_back(call.tickMs);
+    return ticks;
+}
+
+std::vector<ULONGLONG> CallTrace::WaitForMonitorOff(DWORD processId, size_t count, DWORD timeoutMs)
+{
+    std::vector<ULONGLONG> ticks;
+    WaitUntil([&] { return (ticks = MonitorOffTicks(processId)).size() >= count; }, timeoutMs);
+    return ticks;
+}
+
 // ---- input and hot keys ----
 
 DWORD AltHotKeyError(UINT virtualKey)
@@ -200,6 +336,12 @@ void PressAltWith(WORD virtualKey)
     INPUT inputs[] = {KeyInput(VK_MENU, false), KeyInput(virtualKey, false), KeyInput(virtualKey, true),
                       KeyInput(VK_MENU, true)};
     ASSERT_EQ(::SendInput(static_cast<UINT>(std::size(inputs)), inputs, sizeof(INPUT)), std::size(inputs));
+}
+
+void SendKey(WORD virtualKey, bool up)
+{
+    INPUT input = KeyInput(virtualKey, up);
+    ASSERT_EQ(::SendInput(1, &input, sizeof(INPUT)), 1u);
 }
 
 void PressKey(WORD virtualKey)

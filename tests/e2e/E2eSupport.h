@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // False when the file is no Windows program for x86 or x86_64.
 bool SetQuelmoExePath(const char* path);
@@ -63,12 +64,58 @@ long long ProbeMs(HWND window, UINT timeoutMs = 30000);
 // and returns the longest round trip seen.
 long long LongestStallMs(HWND window, long long enoughMs, DWORD timeoutMs = kPatienceMs);
 
+// ---- what the program asks of Windows ----
+// The display-off command and the lock have no visible effect under Wine, so the
+// tests read the calls themselves from Wine's relay trace. The test command sends
+// the Windows programs' Unix stderr, where Wine writes the trace, to the file that
+// QUELMO_CALL_TRACE names.
+
+// Traces those two calls in every program this process starts from now on;
+// false when there is no trace file to read them from.
+bool EnableCallTrace();
+
+struct TracedCall {
+    enum class Kind { MonitorOff, Lock };
+    Kind kind;
+    DWORD processId;
+    ULONGLONG tickMs;  // Wine's tick count, the clock GetTickCount64 reads
+};
+
+// The calls traced from its making on.
+class CallTrace {
+public:
+    CallTrace();
+    CallTrace(const CallTrace&) = delete;
+    CallTrace& operator=(const CallTrace&) = delete;
+
+    // The process's calls so far, in order.
+    std::vector<TracedCall> Of(DWORD processId);
+    std::vector<ULONGLONG> MonitorOffTicks(DWORD processId) { return Ticks(processId, TracedCall::Kind::MonitorOff); }
+    std::vector<ULONGLONG> LockTicks(DWORD processId) { return Ticks(processId, TracedCall::Kind::Lock); }
+    // Waits until the process has sent `count` display-off commands; their ticks.
+    std::vector<ULONGLONG> WaitForMonitorOff(DWORD processId, size_t count, DWORD timeoutMs = kPatienceMs);
+
+private:
+    void ReadNew();
+    std::vector<ULONGLONG> Ticks(DWORD processId, TracedCall::Kind kind);
+
+    UniqueKernelHandle m_file;
+    LONGLONG m_offset = 0;
+    std::string m_partialLine;
+    std::vector<TracedCall> m_calls;
+};
+
+// The tick slack of the trace: its times are printed from a coarser clock.
+inline constexpr ULONGLONG kTraceSlackMs = 20;
+
 // ---- input and hot keys ----
 // 0 when this process could take ALT plus the key (it is released at once), else GetLastError.
 DWORD AltHotKeyError(UINT virtualKey);
 // ALT down, the key down, the key up, ALT up, through the system's input queue.
 void PressAltWith(WORD virtualKey);
 void PressKey(WORD virtualKey);
+// One key down or up.
+void SendKey(WORD virtualKey, bool up);
 
 // ALT plus the key held by this test's thread, as another program would hold it,
 // until Release or the end of the object.
@@ -126,6 +173,10 @@ protected:
     void PostTray(UINT mouseMessage) { ::PostMessageW(window, kTrayNotify, 0, mouseMessage); }
     void PostCommand(WORD id) { ::PostMessageW(window, WM_COMMAND, id, 0); }
 
+    // The display-off commands of the program under test so far: their ticks.
+    std::vector<ULONGLONG> MonitorOffTicks() { return calls.MonitorOffTicks(program->Id()); }
+
+    CallTrace calls;
     std::optional<QuelmoProcess> program;
     HWND window = nullptr;
 };

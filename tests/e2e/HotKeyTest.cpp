@@ -54,57 +54,14 @@ TEST_F(QuelmoE2eTest, SecondInstanceDoesNotTakeTheHotKeyFromTheFirst)
     ASSERT_GE(ProbeMs(secondWindow), 0);
 
     // The first one's hot key still works; the second one runs on without it.
-    PressAltWith('E');
-    EXPECT_GE(LongestStallMs(window, 900), 900);
+    ASSERT_NO_FATAL_FAILURE(PressAltWith('E'));
+    EXPECT_EQ(calls.WaitForMonitorOff(program->Id(), 1).size(), 1u);
+    EXPECT_GE(ProbeMs(secondWindow), 0);
+    EXPECT_EQ(calls.MonitorOffTicks(second.Id()), std::vector<ULONGLONG>{});
     EXPECT_FALSE(second.Exited());
     second.End();
     EXPECT_TRUE(second.Exited());
 }
-
-// Whatever starts the action, the program's only thread then sleeps.
-struct ActionCase {
-    const char* name;
-    std::optional<std::wstring> storedHot;
-    std::optional<DWORD> storedSpin;
-    WORD hotKey;  // 0: the menu command instead
-    long long minimumStallMs;
-};
-
-void PrintTo(const ActionCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-class ActionBlocksTest : public QuelmoE2eTest, public ::testing::WithParamInterface<ActionCase> {};
-
-TEST_P(ActionBlocksTest, LeavesTheWindowUnresponsiveForOneSecondPlusTheDelay)
-{
-    const ActionCase& action = GetParam();
-    ASSERT_NO_FATAL_FAILURE(StoreSetting(L"Hot", action.storedHot));
-    ASSERT_NO_FATAL_FAILURE(StoreSetting(L"Spin", action.storedSpin));
-    ASSERT_NO_FATAL_FAILURE(Start(L"hide"));
-    ASSERT_TRUE(WaitUntil([&] { return !Visible(); }));
-
-    if (action.hotKey)
-        ASSERT_NO_FATAL_FAILURE(PressAltWith(action.hotKey));
-    else
-        PostCommand(kMonitorOffCommand);
-
-    EXPECT_GE(LongestStallMs(window, action.minimumStallMs, kPatienceMs + static_cast<DWORD>(action.minimumStallMs)),
-              action.minimumStallMs);
-    // Afterwards it answers again and stays hidden.
-    EXPECT_GE(ProbeMs(window), 0);
-    EXPECT_FALSE(program->Exited());
-    EXPECT_FALSE(Visible());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Triggers, ActionBlocksTest,
-    ::testing::Values(ActionCase{"MenuCommand", std::nullopt, std::nullopt, 0, 900},
-                      ActionCase{"MenuCommandWithStoredDelay", std::nullopt, 1u, 0, 1900},
-                      ActionCase{"DefaultHotKey", std::nullopt, std::nullopt, 'E', 900},
-                      ActionCase{"StoredHotKey", L"ALT+F2", std::nullopt, VK_F2, 900}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // Another program holds ALT+E when Quelmo starts. It runs on without the key,
 // and a save in the settings registers the key chosen there.
@@ -130,10 +87,10 @@ TEST_P(TakenHotKeyTest, ProgramRunsWithoutItAndSaveRegistersTheChosenKey)
     ASSERT_NO_FATAL_FAILURE(Start(L"hide"));
     ASSERT_TRUE(WaitUntil([&] { return !Visible(); }));
 
-    // The key reaches the program that holds it; Quelmo's window goes on answering.
+    // The key reaches the program that holds it, and Quelmo does nothing.
     ASSERT_NO_FATAL_FAILURE(PressAltWith('E'));
     EXPECT_TRUE(other.Received()) << "the holder did not get its key";
-    EXPECT_LT(LongestStallMs(window, 900, 2000), 900) << "Quelmo acted on a key it does not hold";
+    EXPECT_TRUE(calls.WaitForMonitorOff(program->Id(), 1, 2000).empty()) << "Quelmo acted on a key it does not hold";
     EXPECT_FALSE(program->Exited());
 
     PostTray(WM_LBUTTONDOWN);
@@ -152,7 +109,7 @@ TEST_P(TakenHotKeyTest, ProgramRunsWithoutItAndSaveRegistersTheChosenKey)
 
     EXPECT_EQ(AltHotKeyError(taken.chosenKey), static_cast<DWORD>(ERROR_HOTKEY_ALREADY_REGISTERED));
     ASSERT_NO_FATAL_FAILURE(PressAltWith(taken.chosenKey));
-    EXPECT_GE(LongestStallMs(window, 900), 900) << "the saved key does not switch the display off";
+    EXPECT_EQ(calls.WaitForMonitorOff(program->Id(), 1).size(), 1u) << "the saved key does not switch the display off";
     EXPECT_FALSE(program->Exited());
 }
 

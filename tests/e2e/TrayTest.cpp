@@ -56,7 +56,7 @@ TEST_F(TrayTest, OtherMouseMessagesChangeNothing)
     }
 }
 
-enum class MenuOutcome { ShowsWindow, EndsProgram, Nothing, Blocks };
+enum class MenuOutcome { ShowsWindow, EndsProgram, Nothing, MonitorOff };
 
 struct MenuChoice {
     const char* name;
@@ -94,8 +94,8 @@ TEST_P(TrayMenuTest, RightButtonReleaseOpensTheMenuAndKeysChooseFromIt)
         EXPECT_GE(ProbeMs(window), 0);
         EXPECT_FALSE(Visible());
         break;
-    case MenuOutcome::Blocks:
-        EXPECT_GE(LongestStallMs(window, 900), 900);
+    case MenuOutcome::MonitorOff:
+        EXPECT_EQ(calls.WaitForMonitorOff(program->Id(), 1).size(), 1u) << "the display was not switched off";
         EXPECT_FALSE(Visible());
         break;
     }
@@ -105,7 +105,7 @@ TEST_P(TrayMenuTest, RightButtonReleaseOpensTheMenuAndKeysChooseFromIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Items, TrayMenuTest,
-    ::testing::Values(MenuChoice{"MonitorOff", {VK_DOWN, VK_RETURN}, MenuOutcome::Blocks},
+    ::testing::Values(MenuChoice{"MonitorOff", {VK_DOWN, VK_RETURN}, MenuOutcome::MonitorOff},
                       MenuChoice{"Settings", {VK_DOWN, VK_DOWN, VK_RETURN}, MenuOutcome::ShowsWindow},
                       MenuChoice{"Exit", {VK_UP, VK_RETURN}, MenuOutcome::EndsProgram},
                       MenuChoice{"Escape", {VK_ESCAPE}, MenuOutcome::Nothing}),
