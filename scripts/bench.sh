@@ -21,6 +21,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/xvfb.sh
+. scripts/lib/wineprefix.sh
 
 mode=xvfb
 case ${1:-} in
@@ -87,13 +88,7 @@ esac
 # there could hold the hot key or take the CPU. Remade when the Wine changes.
 export WINEPREFIX=$out/bench/wineprefix WINEARCH=win64 WINEDEBUG=-all
 "$server" -k 2>/dev/null || true
-if [ ! -f "$WINEPREFIX/.quelmo-ready" ] || [ "$(cat "$WINEPREFIX/.quelmo-ready")" != "$wine" ]; then
-  rm -rf "$WINEPREFIX"
-  mkdir -p "$WINEPREFIX"
-  WINEDLLOVERRIDES='mscoree,mshtml=' "$wine" wineboot -i >/dev/null 2>&1 || true
-  "$server" -w
-  echo "$wine" >"$WINEPREFIX/.quelmo-ready"
-fi
+wineprefix_ready --same-wine || make_wineprefix
 # The null driver without a display, the X11 driver with one.
 if [ "$mode" = headless ]; then
   "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
@@ -102,10 +97,8 @@ else
 fi
 # The first dialog fails unless the server that saw the driver change is gone.
 "$server" -w
-# One warm server for the whole run, so no start pays for a cold one; it must not
-# hold our output open.
-"$server" -p60 </dev/null >/dev/null 2>&1 || true
-"$wine" wineboot </dev/null >/dev/null 2>&1 || true
+# One warm server for the whole run, so no start pays for a cold one.
+warm_wineserver
 
 windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
 driver=$(windows_path "$out/win64/bench/quelmo_bench.exe")
