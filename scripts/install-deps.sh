@@ -9,7 +9,7 @@ for package in $packages; do
 done
 [ -z "$missing" ] && exit 0
 echo "Installing:$missing"
-sudo=
-[ "$(id -u)" -eq 0 ] || sudo=sudo
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
+. "$(dirname "$0")/lib/root.sh"
+as_root apt-get update -qq
+# Through env, so that sudo passes it on.
+as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing

@@ -5,6 +5,7 @@
 # the x86_64 one under wine64, the i686 one under 32-bit Wine in the same prefix.
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/lib/root.sh
 scripts/install-deps.sh
 
 cmake --preset native
@@ -19,11 +20,7 @@ done
 
 # The tests run the i686 program too, under Debian's 32-bit Wine, which runs
 # emulated here (qemu-i386): prepared once, kept in /var/cache/quelmo-wine32.
-if ! scripts/lib/wine32.sh --check; then
-  sudo=
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo scripts/lib/wine32.sh
-fi
+scripts/lib/wine32.sh --check || as_root scripts/lib/wine32.sh
 
 cmake --preset win64
 cmake --build --preset win64 -j2
