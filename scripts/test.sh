@@ -24,13 +24,17 @@ scripts/lib/wine32.sh --check || as_root scripts/lib/wine32.sh
 
 cmake --preset win64
 cmake --build --preset win64 -j2
+# The wineserver of the Wine the test wrapper runs (the 64-bit one alone when
+# the set-up is missing).
+setup=$(scripts/lib/wine32.sh --env) || true
+eval "$setup"
 # A fresh Wine prefix for every run: no state carries over from an earlier one.
 prefix=build/win64/wineprefix
 if [ -d "$prefix" ]; then
-  WINEPREFIX="$PWD/$prefix" /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+  WINEPREFIX="$PWD/$prefix" "$server" -k 2>/dev/null || true
   rm -rf "$prefix"
 fi
 status=0
 ctest --preset win64 || status=$?
-WINEPREFIX="$PWD/$prefix" /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+WINEPREFIX="$PWD/$prefix" "$server" -k 2>/dev/null || true
 exit $status
