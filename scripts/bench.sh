@@ -41,11 +41,12 @@ fi
 
 scripts/install-deps.sh
 
-build() {  # build PRESET [TARGET]
+build() {  # build PRESET TARGET...
   cmake --preset "$1" -B "$out/$1" >/dev/null
-  cmake --build "$out/$1" -j2 ${2:+--target "$2"} >/dev/null
+  cmake --build "$out/$1" -j2 --target "${@:2}" >/dev/null
 }
-build release-win64
+# The release presets build the floor program only when asked.
+build release-win64 Quelmo QuelmoFloor
 build win64 quelmo_bench
 arches=x64
 
@@ -55,7 +56,7 @@ server=/usr/lib/wine/wineserver64
 if [ "${QUELMO_BENCH_X86:-1}" != 0 ] && [ -x scripts/lib/wine32.sh ]; then
   if scripts/lib/wine32.sh >&2 && setup=$(scripts/lib/wine32.sh --env); then
     eval "$setup"
-    build release-win32
+    build release-win32 Quelmo QuelmoFloor
     arches="x64 i686"
   else
     echo "bench.sh: no 32-bit Wine; measuring x64 only" >&2
