@@ -21,6 +21,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/xvfb.sh
+. scripts/lib/wineprefix.sh
 
 mode=xvfb
 case ${1:-} in
@@ -40,11 +41,12 @@ fi
 
 scripts/install-deps.sh
 
-build() {  # build PRESET [TARGET]
+build() {  # build PRESET TARGET...
   cmake --preset "$1" -B "$out/$1" >/dev/null
-  cmake --build "$out/$1" -j2 ${2:+--target "$2"} >/dev/null
+  cmake --build "$out/$1" -j2 --target "${@:2}" >/dev/null
 }
-build release-win64
+# The release presets build the floor program only when asked.
+build release-win64 Quelmo QuelmoFloor
 build win64 quelmo_bench
 arches=x64
 
@@ -54,7 +56,7 @@ server=/usr/lib/wine/wineserver64
 if [ "${QUELMO_BENCH_X86:-1}" != 0 ] && [ -x scripts/lib/wine32.sh ]; then
   if scripts/lib/wine32.sh >&2 && setup=$(scripts/lib/wine32.sh --env); then
     eval "$setup"
-    build release-win32
+    build release-win32 Quelmo QuelmoFloor
     arches="x64 i686"
   else
     echo "bench.sh: no 32-bit Wine; measuring x64 only" >&2
@@ -87,13 +89,7 @@ esac
 # there could hold the hot key or take the CPU. Remade when the Wine changes.
 export WINEPREFIX=$out/bench/wineprefix WINEARCH=win64 WINEDEBUG=-all
 "$server" -k 2>/dev/null || true
-if [ ! -f "$WINEPREFIX/.quelmo-ready" ] || [ "$(cat "$WINEPREFIX/.quelmo-ready")" != "$wine" ]; then
-  rm -rf "$WINEPREFIX"
-  mkdir -p "$WINEPREFIX"
-  WINEDLLOVERRIDES='mscoree,mshtml=' "$wine" wineboot -i >/dev/null 2>&1 || true
-  "$server" -w
-  echo "$wine" >"$WINEPREFIX/.quelmo-ready"
-fi
+wineprefix_ready --same-wine || make_wineprefix
 # The null driver without a display, the X11 driver with one.
 if [ "$mode" = headless ]; then
   "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
@@ -102,10 +98,8 @@ else
 fi
 # The first dialog fails unless the server that saw the driver change is gone.
 "$server" -w
-# One warm server for the whole run, so no start pays for a cold one; it must not
-# hold our output open.
-"$server" -p60 </dev/null >/dev/null 2>&1 || true
-"$wine" wineboot </dev/null >/dev/null 2>&1 || true
+# One warm server for the whole run, so no start pays for a cold one.
+warm_wineserver
 
 windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
 driver=$(windows_path "$out/win64/bench/quelmo_bench.exe")

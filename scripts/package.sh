@@ -15,12 +15,6 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
 scripts/install-deps.sh
-if ! command -v zip >/dev/null; then
-  sudo=
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends zip
-fi
 
 version=$(sed -n 's/^project(Quelmo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "package.sh: no project version in CMakeLists.txt" >&2; exit 1; }

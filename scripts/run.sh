@@ -13,6 +13,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/lib/xvfb.sh
+. scripts/lib/wineprefix.sh
 root=$PWD
 
 screenshot_only= docs= build_dir=
@@ -44,16 +45,9 @@ window_next=$root/build/quelmo-window-next.png
 patience=60
 
 # The prefix is made once and then kept, with the settings Quelmo stores in it.
-if [ ! -f "$WINEPREFIX/.quelmo-ready" ]; then
+if ! wineprefix_ready; then
   echo "Preparing the Wine prefix $WINEPREFIX (a minute or two, once)"
-  rm -rf "$WINEPREFIX"
-  mkdir -p "$(dirname "$WINEPREFIX")"
-  # No offers to download Mono or Gecko: Quelmo needs neither.
-  WINEDLLOVERRIDES='mscoree,mshtml=' DISPLAY= "$wine" wineboot -i >/dev/null 2>&1 || true
-  # Chinese texts need a font that has them under the names Windows programs ask for.
-  DISPLAY= "$wine" regedit /S "Z:$(printf '%s' "$root/cmake/cjk-fonts.reg" | tr / '\\')" >/dev/null 2>&1
-  "$server" -w
-  touch "$WINEPREFIX/.quelmo-ready"
+  DISPLAY= make_wineprefix --fonts "$root/cmake/cjk-fonts.reg"
 fi
 
 xvfb_pid=

@@ -1,0 +1,54 @@
+# shellcheck shell=sh disable=SC2154  # wine and server come from the caller
+# Sourced by the scripts that run Windows programs in a Wine prefix of their own
+# (sh or bash). They set wine and server (as scripts/lib/wine32.sh --env prints
+# them) and export WINEPREFIX, WINEARCH=win64 and WINEDEBUG=-all first.
+#
+# wineprefix_ready [--same-wine]: true when $WINEPREFIX was made in full; with
+#   --same-wine, only when $wine made it.
+# make_wineprefix [--null-driver] [--fonts REG_FILE]: makes $WINEPREFIX afresh
+#   and marks it ready. --null-driver: Wine's null graphics driver, for programs
+#   with no display at all. --fonts: the font substitutes in REG_FILE
+#   (cmake/cjk-fonts.reg), which the Chinese texts need.
+# warm_wineserver: keeps one wineserver and Wine's background processes running
+#   for the prefix, so no program of the run pays for a cold start (about a second).
+# Wine runs with the caller's DISPLAY: set DISPLAY= on the call to keep X out of it.
+
+wineprefix_ready() {
+  [ -f "$WINEPREFIX/.quelmo-ready" ] &&
+    { [ "${1:-}" != --same-wine ] || [ "$(cat "$WINEPREFIX/.quelmo-ready")" = "$wine" ]; }
+}
+
+# A subshell, so its variables stay its own.
+make_wineprefix() (
+  null_driver='' fonts=''
+  while [ $# -gt 0 ]; do
+    case $1 in
+      --null-driver) null_driver=yes ;;
+      --fonts) fonts=${2:?--fonts needs a .reg file}; shift ;;
+      *) echo "make_wineprefix: unknown option $1" >&2; exit 2 ;;
+    esac
+    shift
+  done
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  # No offers to download Mono or Gecko: nothing here needs them.
+  WINEDLLOVERRIDES='mscoree,mshtml=' "$wine" wineboot -i >/dev/null 2>&1 || true
+  if [ -n "$null_driver" ]; then
+    "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+  fi
+  if [ -n "$fonts" ]; then
+    # A UTF-16 file: reg add mangles the Chinese font names under a non-UTF-8 locale.
+    "$wine" regedit /S "Z:$(printf '%s' "$fonts" | tr / '\\')" >/dev/null 2>&1 || true
+  fi
+  # The first dialog fails while the server that saw a driver change still runs.
+  "$server" -w
+  # Which Wine made it, for --same-wine.
+  echo "$wine" >"$WINEPREFIX/.quelmo-ready"
+)
+
+# Neither may inherit the caller's output (or a lock it holds: close that at the
+# call), or whoever waits for the end of those waits for them.
+warm_wineserver() {
+  "$server" -p60 </dev/null >/dev/null 2>&1 || true
+  "$wine" wineboot </dev/null >/dev/null 2>&1 || true
+}
