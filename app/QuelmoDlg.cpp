@@ -32,7 +32,7 @@ CQuelmoDlg::CQuelmoDlg()
       m_form(theApp),
       m_trayIcon(theApp),
       m_hotKey(theApp),
-      m_monitorOff(theApp, [this] { return m_form.m_nSpin; }, [this] { return m_settings.Lock() != FALSE; })
+      m_monitorOff(theApp, *this)
 {
 }
 

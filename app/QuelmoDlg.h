@@ -11,7 +11,7 @@
 #include "ui/SettingsForm.h"
 #include "ui/TrayIcon.h"
 
-class CQuelmoDlg : public CDialogBase {
+class CQuelmoDlg : public CDialogBase, private IMonitorOffChoices {
 public:
     CQuelmoDlg();
     ~CQuelmoDlg() override;
@@ -43,6 +43,10 @@ protected:
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
+    // The delay the form holds; the lock choice as stored, not as ticked.
+    int DelaySeconds() override { return m_form.m_nSpin; }
+    bool LockChosen() override { return m_settings.Lock() != FALSE; }
+
     void AddSystemMenuItem();
     void DrawMinimizedIcon();
     void ShowFromTray();
