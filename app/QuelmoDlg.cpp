@@ -25,7 +25,7 @@ INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM)
 CQuelmoDlg::CQuelmoDlg()
     : CDialogBase(theApp, IDD_QUELMO_DIALOG, nullptr),
       m_hIcon(::LoadIconW(theApp.Instance(), MAKEINTRESOURCEW(IDR_MAINFRAME))),
-      m_hSmallIcon(static_cast<HICON>(::LoadImageW(theApp.Instance(), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+      m_smallIcon(static_cast<HICON>(::LoadImageW(theApp.Instance(), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
                                                    ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON),
                                                    LR_DEFAULTCOLOR))),
       m_settings(theApp.Profile()),
@@ -50,12 +50,12 @@ BOOL CQuelmoDlg::OnInitDialog()
 
     AddSystemMenuItem();
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon.get()));
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon.get()));
 
     m_form.FillHotKeyList();
     LoadSettings();
     m_form.SetDelayRange(m_hWnd);
-    m_trayIcon.Add(m_hWnd, m_hSmallIcon.get());
+    m_trayIcon.Add(m_hWnd, m_smallIcon.get());
     RegisterConfiguredHotKey();
     return TRUE;  // the focus goes to the first tab stop, "保存"
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The program's one window: it holds the settings form, the tray icon, the hot
-// key and the display-off action, and hands each message to the part it is for.
+// key and the monitor-off action, and hands each message to the part it is for.
 // Hidden for most of its life.
 
 #include "app/Settings.h"
@@ -54,7 +54,7 @@ private:
     HICON m_hIcon = nullptr;  // shared resource icon: the system owns it
     // The icon drawn at the small-icon size, for the title bar and the tray, rather
     // than the large one shrunk by the shell.
-    UniqueIcon m_hSmallIcon;
+    UniqueIcon m_smallIcon;
     CSettings m_settings;
     CSettingsForm m_form;
     CTrayIcon m_trayIcon;

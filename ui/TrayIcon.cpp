@@ -35,9 +35,9 @@ TrayEvent DecodeTrayNotify(LPARAM lParam)
     default:
         break;
     }
-    // Mouse messages, and the shell's own notifications (NIN_SELECT and after,
-    // balloons included), which it sends from WM_USER on.
-    if ((lParam >= WM_MOUSEFIRST && lParam <= WM_MOUSELAST) || (lParam >= WM_USER && lParam <= WM_USER + 7))
+    // Mouse messages, and the shell's own notifications (balloons included),
+    // which it sends from NIN_SELECT (WM_USER) on.
+    if ((lParam >= WM_MOUSEFIRST && lParam <= WM_MOUSELAST) || (lParam >= NIN_SELECT && lParam <= NIN_POPUPCLOSE))
         return TrayEvent::Other;
     return TrayEvent::NotFromTray;
 }

@@ -1,4 +1,4 @@
-#include "monitor/AutoStart.h"
+#include "monitor/AutoRun.h"
 
 #include "monitor/AutoRunCommand.h"
 #include "platform/WindowInfo.h"
@@ -21,12 +21,12 @@ bool GetModulePath(std::wstring& path)
     return true;
 }
 
-CAutoStart::CAutoStart(const CAppContext& app)
+CAutoRun::CAutoRun(const CAppContext& app)
     : m_app(app)
 {
 }
 
-bool CAutoStart::Enable(HWND owner, std::wstring programPath) const
+bool CAutoRun::Enable(HWND owner, std::wstring programPath) const
 {
     if (programPath.empty())
         GetModulePath(programPath);
@@ -45,11 +45,11 @@ bool CAutoStart::Enable(HWND owner, std::wstring programPath) const
             return true;
         }
     }
-    m_app.MessageBox(owner, L"Failed to set at startup", MB_OK);
+    m_app.ShowMessage(owner, L"Failed to set at startup", MB_OK);
     return false;
 }
 
-bool CAutoStart::Disable(HWND owner) const
+bool CAutoRun::Disable(HWND owner) const
 {
     ISystemServices& services = m_app.Services();
     bool removed = true;
@@ -61,6 +61,6 @@ bool CAutoStart::Disable(HWND owner) const
         remove(HKEY_LOCAL_MACHINE, view);
     remove(HKEY_CURRENT_USER, 0);
     if (!removed)
-        m_app.MessageBox(owner, L"Failed to remove from startup", MB_OK);
+        m_app.ShowMessage(owner, L"Failed to remove from startup", MB_OK);
     return removed;
 }
