@@ -26,14 +26,17 @@ CQuelmoDlg::CQuelmoDlg()
     : CDialogBase(theApp, IDD_QUELMO_DIALOG, nullptr),
       m_hIcon(::LoadIconW(theApp.Instance(), MAKEINTRESOURCEW(IDR_MAINFRAME))),
       m_smallIcon(static_cast<HICON>(::LoadImageW(theApp.Instance(), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
-                                                   ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON),
-                                                   LR_DEFAULTCOLOR))),
+                                                  ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON),
+                                                  LR_DEFAULTCOLOR))),
       m_settings(theApp.Profile()),
       m_form(theApp),
       m_trayIcon(theApp),
       m_hotKey(theApp),
       m_monitorOff(theApp, *this)
 {
+    // Without them the window and the tray show the system's blank icon.
+    if (!m_hIcon || !m_smallIcon)
+        theApp.Services().TraceFailure("LoadImageW", ::GetLastError());
 }
 
 CQuelmoDlg::~CQuelmoDlg()

@@ -33,6 +33,7 @@ void CMonitorOff::StartNext()
     }
     // Without a timer there is no telling when the wait is over: better nothing
     // than a display switched off at the wrong moment.
+    m_app.Services().TraceFailure("SetTimer", ::GetLastError());
     m_phase = Phase::Idle;
     m_queued.clear();
 }

@@ -1,6 +1,7 @@
 #include "platform/Services.h"
 
 #include "platform/Handles.h"
+#include "platform/IntegerText.h"
 
 #include <vector>
 
@@ -126,4 +127,15 @@ int Win32Services::ShowMessageBox(HWND owner, const std::wstring& text, const st
 void Win32Services::Beep(UINT type)
 {
     ::MessageBeep(type);
+}
+
+void Win32Services::TraceFailure(const char* call, DWORD error)
+{
+    std::wstring line = L"Quelmo: ";
+    while (*call)
+        line += static_cast<wchar_t>(*call++);
+    line += L" failed, error ";
+    line += DecimalText(static_cast<int>(error));
+    line += L'\n';
+    ::OutputDebugStringW(line.c_str());
 }

@@ -107,6 +107,8 @@ TEST_F(AutoRunPartTest, EnableWritesOneKeyAndRemovesTheOtherCopyOrTellsTheOwner)
         services.runWriteStatus = c.refused;
 
         EXPECT_EQ(CAutoRun(app).Enable(owner.get(), program), c.writtenUnder.has_value());
+        // Each refused write leaves a trace with its status.
+        EXPECT_EQ(services.tracedErrors, std::vector<DWORD>(c.refused.size(), ERROR_ACCESS_DENIED));
 
         EXPECT_EQ(RunKeyCalls(services), c.expectedCalls);
         for (const std::wstring& path : services.runKeyPaths)
@@ -142,6 +144,7 @@ TEST_F(AutoRunPartTest, DisableRemovesFromBothMachineViewsAndTheUsersKeyAndTells
         services.runDeleteStatus = c.statuses;
 
         EXPECT_EQ(CAutoRun(app).Disable(owner.get()), c.removed);
+        EXPECT_EQ(services.tracedErrors, c.removed ? std::vector<DWORD>{} : std::vector<DWORD>{ERROR_ACCESS_DENIED});
 
         EXPECT_EQ(RunKeyCalls(services), kRemovedEverywhere) << "every place is tried";
         ExpectMessages(services, c.removed ? 0 : 1, L"Failed to remove from startup", app.m_strAppName, owner.get());

@@ -192,6 +192,7 @@ TEST_F(MonitorOffPartTest, ARunIsDroppedWhenNoTimerCanBeHad)
     action.Request(window.get());
     action.Request(window.get());
     EXPECT_FALSE(action.IsPending());
+    EXPECT_EQ(services.tracedCalls, std::vector<std::string>{"SetTimer"});
     action.OnTimer();
     EXPECT_EQ(services.CallsStartingWith(L"MonitorOff"), std::vector<std::wstring>{});
 
