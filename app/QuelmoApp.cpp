@@ -31,10 +31,10 @@ BOOL CQuelmoApp::InitInstance()
 
 bool CQuelmoApp::SetAutoRun()
 {
-    return m_autoStart.Enable(MainWindow(), CSettings(Profile()).Directory());
+    return m_autoRun.Enable(MainWindow(), CSettings(Profile()).Directory());
 }
 
 bool CQuelmoApp::RemoveAutoRun()
 {
-    return m_autoStart.Disable(MainWindow());
+    return m_autoRun.Disable(MainWindow());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/AutoStart.h"
+#include "monitor/AutoRun.h"
 #include "platform/AppBase.h"
 
 class CQuelmoApp : public CAppBase {
@@ -17,7 +17,7 @@ public:
     BOOL m_bShowWindow = FALSE;
 
 private:
-    CAutoStart m_autoStart{*this};
+    CAutoRun m_autoRun{*this};
 };
 
 extern CQuelmoApp theApp;

@@ -25,15 +25,18 @@ INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM)
 CQuelmoDlg::CQuelmoDlg()
     : CDialogBase(theApp, IDD_QUELMO_DIALOG, nullptr),
       m_hIcon(::LoadIconW(theApp.Instance(), MAKEINTRESOURCEW(IDR_MAINFRAME))),
-      m_hSmallIcon(static_cast<HICON>(::LoadImageW(theApp.Instance(), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
-                                                   ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON),
-                                                   LR_DEFAULTCOLOR))),
+      m_smallIcon(static_cast<HICON>(::LoadImageW(theApp.Instance(), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                                  ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON),
+                                                  LR_DEFAULTCOLOR))),
       m_settings(theApp.Profile()),
       m_form(theApp),
       m_trayIcon(theApp),
       m_hotKey(theApp),
-      m_monitorOff(theApp, [this] { return m_form.m_nSpin; }, [this] { return m_settings.Lock() != FALSE; })
+      m_monitorOff(theApp, *this)
 {
+    // Without them the window and the tray show the system's blank icon.
+    if (!m_hIcon || !m_smallIcon)
+        theApp.Services().TraceFailure("LoadImageW", ::GetLastError());
 }
 
 CQuelmoDlg::~CQuelmoDlg()
@@ -50,12 +53,12 @@ BOOL CQuelmoDlg::OnInitDialog()
 
     AddSystemMenuItem();
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon.get()));
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon.get()));
 
     m_form.FillHotKeyList();
     LoadSettings();
     m_form.SetDelayRange(m_hWnd);
-    m_trayIcon.Add(m_hWnd, m_hSmallIcon.get());
+    m_trayIcon.Add(m_hWnd, m_smallIcon.get());
     RegisterConfiguredHotKey();
     return TRUE;  // the focus goes to the first tab stop, "保存"
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The program's one window: it holds the settings form, the tray icon, the hot
-// key and the display-off action, and hands each message to the part it is for.
+// key and the monitor-off action, and hands each message to the part it is for.
 // Hidden for most of its life.
 
 #include "app/Settings.h"
@@ -11,7 +11,7 @@
 #include "ui/SettingsForm.h"
 #include "ui/TrayIcon.h"
 
-class CQuelmoDlg : public CDialogBase {
+class CQuelmoDlg : public CDialogBase, private IMonitorOffChoices {
 public:
     CQuelmoDlg();
     ~CQuelmoDlg() override;
@@ -43,6 +43,10 @@ protected:
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
+    // The delay the form holds; the lock choice as stored, not as ticked.
+    int DelaySeconds() override { return m_form.m_nSpin; }
+    bool LockChosen() override { return m_settings.Lock() != FALSE; }
+
     void AddSystemMenuItem();
     void DrawMinimizedIcon();
     void ShowFromTray();
@@ -50,7 +54,7 @@ private:
     HICON m_hIcon = nullptr;  // shared resource icon: the system owns it
     // The icon drawn at the small-icon size, for the title bar and the tray, rather
     // than the large one shrunk by the shell.
-    UniqueIcon m_hSmallIcon;
+    UniqueIcon m_smallIcon;
     CSettings m_settings;
     CSettingsForm m_form;
     CTrayIcon m_trayIcon;

@@ -23,6 +23,8 @@ bool CHotKey::Register(HWND window, std::wstring_view storedName)
     // Without MOD_NOREPEAT a key held down repeats the hot key, and each repeat
     // would switch the display off again after the user has woken it.
     m_registered = services.RegisterHotKey(window, m_nHotKeyId, MOD_ALT | MOD_NOREPEAT, virtualKey) != FALSE;
+    if (!m_registered)
+        services.TraceFailure("RegisterHotKey", ::GetLastError());
     return m_registered;
 }
 

@@ -2,11 +2,8 @@
 
 #include "monitor/MonitorDelay.h"
 
-#include <utility>
-
-CMonitorOff::CMonitorOff(const CAppContext& app, std::function<int()> delaySeconds,
-                         std::function<bool()> lockChosen)
-    : m_app(app), m_delaySeconds(std::move(delaySeconds)), m_lockChosen(std::move(lockChosen))
+CMonitorOff::CMonitorOff(const CAppContext& app, IMonitorOffChoices& choices)
+    : m_app(app), m_choices(choices)
 {
 }
 
@@ -30,12 +27,13 @@ void CMonitorOff::StartNext()
     m_hotKey = m_queued.front();
     m_queued.erase(m_queued.begin());
     // The delay the window holds now, not the one it held at the press.
-    if (m_app.Services().StartTimer(m_window, kMonitorOffTimerId, MonitorOffWaitMs(m_delaySeconds()))) {
+    if (m_app.Services().StartTimer(m_window, kMonitorOffTimerId, MonitorOffWaitMs(m_choices.DelaySeconds()))) {
         m_phase = Phase::Waiting;
         return;
     }
     // Without a timer there is no telling when the wait is over: better nothing
     // than a display switched off at the wrong moment.
+    m_app.Services().TraceFailure("SetTimer", ::GetLastError());
     m_phase = Phase::Idle;
     m_queued.clear();
 }
@@ -78,7 +76,7 @@ void CMonitorOff::Finish()
     // Requests that come while the command is handled queue behind it.
     m_phase = Phase::Sending;
     services.SendMonitorOff(m_window);
-    if (m_lockChosen())
+    if (m_choices.LockChosen())
         services.LockWorkstation();
     m_phase = Phase::Idle;
     StartNext();

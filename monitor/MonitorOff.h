@@ -9,17 +9,25 @@
 
 #include "platform/AppContext.h"
 
-#include <functional>
 #include <vector>
 
 // The timer the action sets on its window while a run is pending.
 inline constexpr UINT_PTR kMonitorOffTimerId = 2;
 
+// What the action asks of its owner: the delay as each run starts, and the lock
+// choice once the display is off, so a choice stored meanwhile counts.
+class IMonitorOffChoices {
+public:
+    virtual int DelaySeconds() = 0;
+    virtual bool LockChosen() = 0;
+
+protected:
+    ~IMonitorOffChoices() = default;
+};
+
 class CMonitorOff {
 public:
-    // delaySeconds is asked as each run starts; lockChosen once the display is
-    // off, so a choice stored meanwhile counts.
-    CMonitorOff(const CAppContext& app, std::function<int()> delaySeconds, std::function<bool()> lockChosen);
+    CMonitorOff(const CAppContext& app, IMonitorOffChoices& choices);
     // A pending run goes with the object: nothing switches off afterwards.
     ~CMonitorOff();
     CMonitorOff(const CMonitorOff&) = delete;
@@ -48,8 +56,7 @@ private:
     void Finish();
 
     const CAppContext& m_app;
-    std::function<int()> m_delaySeconds;
-    std::function<bool()> m_lockChosen;
+    IMonitorOffChoices& m_choices;
     HWND m_window = nullptr;
     Phase m_phase = Phase::Idle;
     UINT m_hotKey = 0;  // of the run under way

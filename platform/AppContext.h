@@ -20,7 +20,7 @@ public:
     void SetServices(ISystemServices* services) { m_services = services ? services : &m_realServices; }
 
     // A message box captioned with the application's name.
-    int MessageBox(HWND owner, const std::wstring& text, UINT type) const
+    int ShowMessage(HWND owner, const std::wstring& text, UINT type) const
     {
         return Services().ShowMessageBox(owner, text, m_strAppName, type);
     }

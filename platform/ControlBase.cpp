@@ -30,7 +30,7 @@ void CControlBase::Unsubclass()
     m_hWnd = nullptr;
 }
 
-std::wstring CControlBase::GetWindowText() const
+std::wstring CControlBase::WindowText() const
 {
     return WindowTextOf(m_hWnd);
 }

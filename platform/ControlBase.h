@@ -16,7 +16,7 @@ public:
     // Takes over the dialog's control; FALSE when there is no such control.
     BOOL SubclassDlgItem(int id, HWND dialog);
     HWND GetSafeHwnd() const { return m_hWnd; }
-    std::wstring GetWindowText() const;
+    std::wstring WindowText() const;
 
     // A queued message on its way to this control, before it is dispatched.
     virtual BOOL PreTranslateMessage(MSG* message);

@@ -12,7 +12,7 @@ CDataExchange::CDataExchange(CDialogBase& dialog, bool saveAndValidate)
 
 void CDataExchange::ShowMessage(const std::wstring& text) const
 {
-    m_dialog.App().MessageBox(m_dialog.GetSafeHwnd(), text, MB_ICONEXCLAMATION);
+    m_dialog.App().ShowMessage(m_dialog.GetSafeHwnd(), text, MB_ICONEXCLAMATION);
 }
 
 void CDataExchange::Fail()

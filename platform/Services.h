@@ -46,6 +46,11 @@ public:
 
     virtual int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) = 0;
     virtual void Beep(UINT type) = 0;
+
+    // A call that failed and that the program goes on without: one line for a
+    // debugger or DebugView, for the user who asks why. Nothing on screen. The
+    // call's name is plain ASCII.
+    virtual void TraceFailure(const char* call, DWORD error) = 0;
 };
 
 // The real calls.
@@ -68,5 +73,6 @@ public:
     UINT StartProcess(const std::wstring& commandLine) override;
     int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) override;
     void Beep(UINT type) override;
+    void TraceFailure(const char* call, DWORD error) override;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/Services.h"
 
 #include "platform/Handles.h"
+#include "platform/IntegerText.h"
 
 #include <vector>
 
@@ -59,11 +60,10 @@ BOOL Win32Services::TrackPopupMenu(HMENU popup, UINT flags, int x, int y, HWND o
 LONG Win32Services::WriteRunValue(HKEY root, const wchar_t* keyPath, const std::wstring& name,
                                   const std::wstring& command)
 {
-    HKEY opened = nullptr;
-    LONG status = ::RegOpenKeyExW(root, keyPath, 0, KEY_WRITE, &opened);
+    UniqueKey key;
+    const LONG status = ::RegOpenKeyExW(root, keyPath, 0, KEY_WRITE, put(key));
     if (status != ERROR_SUCCESS)
         return status;
-    UniqueKey key(opened);
     const auto bytes = static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t));
     return ::RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ,
                             reinterpret_cast<const BYTE*>(command.c_str()), bytes);
@@ -73,19 +73,16 @@ LONG Win32Services::DeleteRunValue(HKEY root, REGSAM view, const wchar_t* keyPat
 {
     // Looked for first with the right to read, which every user has: a user without
     // the right to change the key is only refused where there is something to remove.
-    HKEY opened = nullptr;
-    LONG status = ::RegOpenKeyExW(root, keyPath, 0, KEY_QUERY_VALUE | view, &opened);
+    UniqueKey key;
+    LONG status = ::RegOpenKeyExW(root, keyPath, 0, KEY_QUERY_VALUE | view, put(key));
     if (status != ERROR_SUCCESS)
         return status;  // no key: no value either (ERROR_FILE_NOT_FOUND)
-    UniqueKey key(opened);
     status = ::RegQueryValueExW(key.get(), name.c_str(), nullptr, nullptr, nullptr, nullptr);
     if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA)
         return status;
-    opened = nullptr;
-    status = ::RegOpenKeyExW(root, keyPath, 0, KEY_SET_VALUE | view, &opened);
+    status = ::RegOpenKeyExW(root, keyPath, 0, KEY_SET_VALUE | view, put(key));
     if (status != ERROR_SUCCESS)
         return status;
-    key.reset(opened);
     return ::RegDeleteValueW(key.get(), name.c_str());
 }
 
@@ -130,4 +127,15 @@ int Win32Services::ShowMessageBox(HWND owner, const std::wstring& text, const st
 void Win32Services::Beep(UINT type)
 {
     ::MessageBeep(type);
+}
+
+void Win32Services::TraceFailure(const char* call, DWORD error)
+{
+    std::wstring line = L"Quelmo: ";
+    while (*call)
+        line += static_cast<wchar_t>(*call++);
+    line += L" failed, error ";
+    line += DecimalText(static_cast<int>(error));
+    line += L'\n';
+    ::OutputDebugStringW(line.c_str());
 }

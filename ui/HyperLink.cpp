@@ -10,15 +10,21 @@
 #include <cwchar>
 #include <optional>
 
+// The fit's own names for the style bits must be the system's.
+static_assert(kStaticCenter == SS_CENTER && kStaticRight == SS_RIGHT && kStaticCenterImage == SS_CENTERIMAGE,
+              "the link's style bits differ from the static control's");
+
 namespace {
+
+// The hand cursor among the old help program's resources.
+constexpr WORD kHelpHandCursorId = 106;
 
 // The default value of a key under HKEY_CLASSES_ROOT, when it fits the value buffer whole.
 std::optional<std::wstring> ReadClassesRootDefault(const std::wstring& path)
 {
-    HKEY opened = nullptr;
-    if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
+    UniqueKey key;
+    if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, put(key)) != ERROR_SUCCESS)
         return std::nullopt;
-    const UniqueKey key(opened);
     wchar_t value[kRegistryValueChars] = {};
     LONG size = sizeof value;
     if (::RegQueryValueW(key.get(), nullptr, value, &size) != ERROR_SUCCESS)
@@ -47,7 +53,7 @@ void CHyperLink::PreSubclassWindow()
     // Static texts ignore the mouse unless they notify.
     ::SetWindowLongW(m_hWnd, GWL_STYLE, ::GetWindowLongW(m_hWnd, GWL_STYLE) | SS_NOTIFY);
 
-    const std::wstring text = GetWindowText();
+    const std::wstring text = WindowText();
     if (m_strTarget.empty())
         m_strTarget = LinkTargetFromText(text);
     if (text.empty())
@@ -82,20 +88,17 @@ void CHyperLink::FitWindowToText()
     if (HWND parent = ::GetParent(m_hWnd))
         ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&window), 2);
 
-    const std::wstring text = GetWindowText();
+    const std::wstring text = WindowText();
     SIZE extent{};
-    HDC dc = ::GetDC(m_hWnd);
-    if (!dc)
-        return;  // no measure, so the control keeps the size it has
-    // The text is measured in the font it is drawn in: ours, else the control's own.
-    auto font = m_fontLink ? m_fontLink.get() : reinterpret_cast<HFONT>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
-    const HGDIOBJ previous = font ? ::SelectObject(dc, font) : nullptr;
-    const BOOL measured = ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-    if (previous)
-        ::SelectObject(dc, previous);
-    ::ReleaseDC(m_hWnd, dc);
-    if (!measured)
-        return;
+    {
+        // The text is measured in the font it is drawn in: ours, else the control's own.
+        const auto font =
+            m_fontLink ? m_fontLink.get() : reinterpret_cast<HFONT>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
+        const WindowDC dc(m_hWnd, font);
+        // No measure, so the control keeps the size it has.
+        if (!dc.get() || !::GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &extent))
+            return;
+    }
 
     const auto style = static_cast<unsigned long>(::GetWindowLongW(m_hWnd, GWL_STYLE));
     const LinkRect fitted = FitRectToText({window.left, window.top, window.right, window.bottom},
@@ -116,7 +119,7 @@ void CHyperLink::LoadOverCursor()
         // Only its resources are wanted: as a data file none of its code runs here.
         const UniqueModule module(::LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
         if (module)
-            if (HCURSOR cursor = ::LoadCursorW(module.get(), MAKEINTRESOURCEW(106)))
+            if (HCURSOR cursor = ::LoadCursorW(module.get(), MAKEINTRESOURCEW(kHelpHandCursorId)))
                 m_hOverCursor.reset(::CopyIcon(cursor));
     }
     // Current Windows ships no such cursor; the system's hand is what users expect on a link.
@@ -267,5 +270,5 @@ INT_PTR CHyperLink::OpenTarget(const std::wstring& target) const
 
 void CHyperLink::ShowOpenError(int code) const
 {
-    m_app.MessageBox(::GetParent(m_hWnd), OpenErrorMessage(code), MB_ICONEXCLAMATION);
+    m_app.ShowMessage(::GetParent(m_hWnd), OpenErrorMessage(code), MB_ICONEXCLAMATION);
 }

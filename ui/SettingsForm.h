@@ -19,7 +19,7 @@ public:
     void FillHotKeyList();
     void SetDelayRange(HWND dialog);
     // The list's own text: the hot key the user picked, saved or not.
-    std::wstring ChosenHotKey() const { return m_comboHot.GetWindowText(); }
+    std::wstring ChosenHotKey() const { return m_comboHot.WindowText(); }
 
     BOOL m_bLock = FALSE;
     BOOL m_bRun = FALSE;

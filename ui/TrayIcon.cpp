@@ -35,9 +35,9 @@ TrayEvent DecodeTrayNotify(LPARAM lParam)
     default:
         break;
     }
-    // Mouse messages, and the shell's own notifications (NIN_SELECT and after,
-    // balloons included), which it sends from WM_USER on.
-    if ((lParam >= WM_MOUSEFIRST && lParam <= WM_MOUSELAST) || (lParam >= WM_USER && lParam <= WM_USER + 7))
+    // Mouse messages, and the shell's own notifications (balloons included),
+    // which it sends from NIN_SELECT (WM_USER) on.
+    if ((lParam >= WM_MOUSEFIRST && lParam <= WM_MOUSELAST) || (lParam >= NIN_SELECT && lParam <= NIN_POPUPCLOSE))
         return TrayEvent::Other;
     return TrayEvent::NotFromTray;
 }
@@ -76,11 +76,15 @@ bool CTrayIcon::AddRecord()
     if (m_added) {
         ::KillTimer(m_nid.hWnd, kTrayRetryTimerId);
         ShowPendingBalloon();
-    } else if (m_retriesLeft > 0) {
-        --m_retriesLeft;
-        ::SetTimer(m_nid.hWnd, kTrayRetryTimerId, kRetryIntervalMs, nullptr);
+        return true;
     }
-    return m_added;
+    services.TraceFailure("Shell_NotifyIconW", ::GetLastError());
+    if (m_retriesLeft > 0) {
+        --m_retriesLeft;
+        if (!::SetTimer(m_nid.hWnd, kTrayRetryTimerId, kRetryIntervalMs, nullptr))
+            services.TraceFailure("SetTimer", ::GetLastError());
+    }
+    return false;
 }
 
 void CTrayIcon::OnRetryTimer()
@@ -131,7 +135,8 @@ void CTrayIcon::ShowPendingBalloon()
     CopyBounded(balloon.szInfoTitle, m_balloonTitle);
     CopyBounded(balloon.szInfo, m_balloonText);
     balloon.dwInfoFlags = NIIF_WARNING;
-    m_app.Services().NotifyIcon(NIM_MODIFY, balloon);
+    if (!m_app.Services().NotifyIcon(NIM_MODIFY, balloon))
+        m_app.Services().TraceFailure("Shell_NotifyIconW", ::GetLastError());
 }
 
 void CTrayIcon::ShowMenu(const std::wstring& monitorOffLabel) const

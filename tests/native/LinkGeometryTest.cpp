@@ -20,13 +20,6 @@ struct FitCase {
     LinkRect expected;
 };
 
-TEST(LinkGeometryTest, StyleBits)
-{
-    EXPECT_EQ(kStaticCenter, 0x1u);
-    EXPECT_EQ(kStaticRight, 0x2u);
-    EXPECT_EQ(kStaticCenterImage, 0x200u);
-}
-
 TEST(LinkGeometryTest, FitRectToText)
 {
     const unsigned long kLeft = 0; // SS_LEFT

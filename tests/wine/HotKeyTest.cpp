@@ -33,9 +33,11 @@ TEST_F(HotKeyPartTest, RegisterReleasesTheWindowsKeyThenAsksForAltWithTheNamedKe
         SCOPED_TRACE(c.name);
         CHotKey hotKey(app);
         services.calls.clear();
+        services.tracedCalls.clear();
         services.registerHotKeyResult = c.granted;
 
         EXPECT_EQ(hotKey.Register(window.get(), c.stored), c.granted != FALSE);
+        EXPECT_EQ(services.tracedCalls, c.granted ? std::vector<std::string>{} : std::vector<std::string>{"RegisterHotKey"});
 
         EXPECT_EQ(services.calls,
                   (std::vector<std::wstring>{UnregisterCall(window.get()), RegisterCall(window.get(), c.virtualKey)}));

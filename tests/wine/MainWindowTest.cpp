@@ -127,7 +127,7 @@ TEST_F(MainWindowTest, TheFormsPictureIsTheIconsFirstImageAt128Pixels)
     EXPECT_EQ(placed.bottom - placed.top, 128);
 }
 
-TEST_F(MainWindowTest, TheDisplayOffCommandReachesTheDefaultProcedureAndLeavesTheWindowAsItWas)
+TEST_F(MainWindowTest, TheMonitorOffCommandReachesTheDefaultProcedureAndLeavesTheWindowAsItWas)
 {
     OpenDialog();
     ::SendMessageW(Window(), WM_SYSCOMMAND, SC_MONITORPOWER, 2);

@@ -11,7 +11,7 @@
 namespace {
 
 // The action on a plain window, with the delay and the lock choice the test sets.
-class MonitorOffPartTest : public PartTest {
+class MonitorOffPartTest : public PartTest, private IMonitorOffChoices {
 protected:
     // The timer's interval passes: the window gets its WM_TIMER, which the
     // main window would hand to the action. False when no timer runs.
@@ -28,12 +28,16 @@ protected:
     TestWindow window;
     int delaySeconds = 0;
     bool lock = false;
-    CMonitorOff action{app, [this] { return delaySeconds; },
-                       [this] {
-                           // Asked once the display is off, so a choice stored meanwhile counts.
-                           services.calls.push_back(L"asked");
-                           return lock;
-                       }};
+    CMonitorOff action{app, *this};
+
+private:
+    int DelaySeconds() override { return delaySeconds; }
+    bool LockChosen() override
+    {
+        // Asked once the display is off, so a choice stored meanwhile counts.
+        services.calls.push_back(L"asked");
+        return lock;
+    }
 };
 
 TEST_F(MonitorOffPartTest, WaitsASecondAndTheClampedDelayThenSwitchesOffThenAsksAboutTheLock)
@@ -188,6 +192,7 @@ TEST_F(MonitorOffPartTest, ARunIsDroppedWhenNoTimerCanBeHad)
     action.Request(window.get());
     action.Request(window.get());
     EXPECT_FALSE(action.IsPending());
+    EXPECT_EQ(services.tracedCalls, std::vector<std::string>{"SetTimer"});
     action.OnTimer();
     EXPECT_EQ(services.CallsStartingWith(L"MonitorOff"), std::vector<std::wstring>{});
 
@@ -202,7 +207,7 @@ TEST_F(MonitorOffPartTest, APendingRunGoesWithTheObject)
 {
     TestWindow own;
     {
-        CMonitorOff doomed(app, [] { return 0; }, [] { return true; });
+        CMonitorOff doomed(app, *this);
         doomed.Request(own.get());
         ASSERT_TRUE(services.TimerInterval(own.get(), kMonitorOffTimerId).has_value());
     }

@@ -165,6 +165,12 @@ void RecordingServices::Beep(UINT type)
     calls.push_back(L"Beep " + std::to_wstring(type));
 }
 
+void RecordingServices::TraceFailure(const char* call, DWORD error)
+{
+    tracedCalls.push_back(call);
+    tracedErrors.push_back(error);
+}
+
 std::vector<std::wstring> RecordingServices::CallsStartingWith(std::initializer_list<std::wstring_view> prefixes) const
 {
     std::vector<std::wstring> found;

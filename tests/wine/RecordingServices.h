@@ -47,6 +47,9 @@ public:
     // The key of every Run-value write and removal, in order.
     std::vector<std::wstring> runKeyPaths;
     std::vector<PopupMenuShown> menus;
+    // The failures traced: the call's name, and the error given with it.
+    std::vector<std::string> tracedCalls;
+    std::vector<DWORD> tracedErrors;
 
     // Scripted answers.
     std::map<HKEY, LONG> runWriteStatus;  // absent: ERROR_SUCCESS
@@ -78,6 +81,7 @@ public:
     UINT StartProcess(const std::wstring& commandLine) override;
     int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) override;
     void Beep(UINT type) override;
+    void TraceFailure(const char* call, DWORD error) override;
 
     // The interval of a timer that runs now; no real timer is set.
     std::optional<UINT> TimerInterval(HWND window, UINT_PTR id) const;

@@ -101,6 +101,8 @@ TEST_F(TrayIconTest, ARefusedIconIsTriedAgainByATimerOnTheWindow)
         EXPECT_EQ(tray.Add(window.get(), icon), c.added);
         EXPECT_EQ(tray.IsAdded(), c.added);
         EXPECT_EQ(::KillTimer(window.get(), kTrayRetryTimerId) != FALSE, !c.added) << "a retry is set only when refused";
+        EXPECT_EQ(services.tracedCalls, c.added ? std::vector<std::string>{} : std::vector<std::string>{"Shell_NotifyIconW"})
+            << "a refusal leaves a trace";
 
         if (!c.added) {
             services.notifyIconResult = TRUE;

@@ -1,4 +1,4 @@
-#include "monitor/AutoStart.h"
+#include "monitor/AutoRun.h"
 
 #include "monitor/AutoRunCommand.h"
 #include "platform/WindowInfo.h"
@@ -21,46 +21,54 @@ bool GetModulePath(std::wstring& path)
     return true;
 }
 
-CAutoStart::CAutoStart(const CAppContext& app)
+CAutoRun::CAutoRun(const CAppContext& app)
     : m_app(app)
 {
 }
 
-bool CAutoStart::Enable(HWND owner, std::wstring programPath) const
+bool CAutoRun::Enable(HWND owner, std::wstring programPath) const
 {
     if (programPath.empty())
         GetModulePath(programPath);
     if (const auto command = BuildAutoRunCommand(programPath)) {
         ISystemServices& services = m_app.Services();
-        if (services.WriteRunValue(HKEY_LOCAL_MACHINE, kRunKeyPath, kAutoRunValueName, *command) == ERROR_SUCCESS) {
+        const LONG machine = services.WriteRunValue(HKEY_LOCAL_MACHINE, kRunKeyPath, kAutoRunValueName, *command);
+        if (machine == ERROR_SUCCESS) {
             services.DeleteRunValue(HKEY_CURRENT_USER, 0, kRunKeyPath, kAutoRunValueName);
             return true;
         }
         // The machine-wide key needs rights a normal user lacks; the user's own Run key
         // starts the program just as well for that user.
-        if (services.WriteRunValue(HKEY_CURRENT_USER, kRunKeyPath, kAutoRunValueName, *command) == ERROR_SUCCESS) {
+        services.TraceFailure("Run value of the machine", static_cast<DWORD>(machine));
+        const LONG user = services.WriteRunValue(HKEY_CURRENT_USER, kRunKeyPath, kAutoRunValueName, *command);
+        if (user != ERROR_SUCCESS)
+            services.TraceFailure("Run value of the user", static_cast<DWORD>(user));
+        if (user == ERROR_SUCCESS) {
             // An entry an elevated run left goes too, where this user may remove it.
             for (const REGSAM view : kMachineViews)
                 services.DeleteRunValue(HKEY_LOCAL_MACHINE, view, kRunKeyPath, kAutoRunValueName);
             return true;
         }
     }
-    m_app.MessageBox(owner, L"Failed to set at startup", MB_OK);
+    m_app.ShowMessage(owner, L"Failed to set at startup", MB_OK);
     return false;
 }
 
-bool CAutoStart::Disable(HWND owner) const
+bool CAutoRun::Disable(HWND owner) const
 {
     ISystemServices& services = m_app.Services();
     bool removed = true;
     const auto remove = [&](HKEY root, REGSAM view) {
         const LONG status = services.DeleteRunValue(root, view, kRunKeyPath, kAutoRunValueName);
-        removed = removed && (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND);
+        if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND)
+            return;
+        services.TraceFailure("Run value removal", static_cast<DWORD>(status));
+        removed = false;
     };
     for (const REGSAM view : kMachineViews)
         remove(HKEY_LOCAL_MACHINE, view);
     remove(HKEY_CURRENT_USER, 0);
     if (!removed)
-        m_app.MessageBox(owner, L"Failed to remove from startup", MB_OK);
+        m_app.ShowMessage(owner, L"Failed to remove from startup", MB_OK);
     return removed;
 }

@@ -3,7 +3,7 @@
 // application's path choice, and the Save that decides.
 
 #include "QuelmoFixture.h"
-#include "monitor/AutoStart.h"
+#include "monitor/AutoRun.h"
 #include "platform/Handles.h"
 #include "res/resource.h"
 
@@ -81,9 +81,9 @@ const std::vector<std::wstring> kBothWritesTried = {L"WriteRunValue HKLM Quelmo"
 const std::vector<std::wstring> kRemovedEverywhere = {L"DeleteRunValue HKLM/64 Quelmo", L"DeleteRunValue HKLM/32 Quelmo",
                                                       L"DeleteRunValue HKCU Quelmo"};
 
-using AutoStartPartTest = PartTest;
+using AutoRunPartTest = PartTest;
 
-TEST_F(AutoStartPartTest, EnableWritesOneKeyAndRemovesTheOtherCopyOrTellsTheOwner)
+TEST_F(AutoRunPartTest, EnableWritesOneKeyAndRemovesTheOtherCopyOrTellsTheOwner)
 {
     TestWindow owner;
     const struct {
@@ -106,7 +106,9 @@ TEST_F(AutoStartPartTest, EnableWritesOneKeyAndRemovesTheOtherCopyOrTellsTheOwne
         services = RecordingServices();
         services.runWriteStatus = c.refused;
 
-        EXPECT_EQ(CAutoStart(app).Enable(owner.get(), program), c.writtenUnder.has_value());
+        EXPECT_EQ(CAutoRun(app).Enable(owner.get(), program), c.writtenUnder.has_value());
+        // Each refused write leaves a trace with its status.
+        EXPECT_EQ(services.tracedErrors, std::vector<DWORD>(c.refused.size(), ERROR_ACCESS_DENIED));
 
         EXPECT_EQ(RunKeyCalls(services), c.expectedCalls);
         for (const std::wstring& path : services.runKeyPaths)
@@ -123,7 +125,7 @@ TEST_F(AutoStartPartTest, EnableWritesOneKeyAndRemovesTheOtherCopyOrTellsTheOwne
     }
 }
 
-TEST_F(AutoStartPartTest, DisableRemovesFromBothMachineViewsAndTheUsersKeyAndTellsWhenOneStays)
+TEST_F(AutoRunPartTest, DisableRemovesFromBothMachineViewsAndTheUsersKeyAndTellsWhenOneStays)
 {
     TestWindow owner;
     const struct {
@@ -141,16 +143,17 @@ TEST_F(AutoStartPartTest, DisableRemovesFromBothMachineViewsAndTheUsersKeyAndTel
         services = RecordingServices();
         services.runDeleteStatus = c.statuses;
 
-        EXPECT_EQ(CAutoStart(app).Disable(owner.get()), c.removed);
+        EXPECT_EQ(CAutoRun(app).Disable(owner.get()), c.removed);
+        EXPECT_EQ(services.tracedErrors, c.removed ? std::vector<DWORD>{} : std::vector<DWORD>{ERROR_ACCESS_DENIED});
 
         EXPECT_EQ(RunKeyCalls(services), kRemovedEverywhere) << "every place is tried";
         ExpectMessages(services, c.removed ? 0 : 1, L"Failed to remove from startup", app.m_strAppName, owner.get());
     }
 }
 
-using AutoStartTest = QuelmoTest;
+using AutoRunTest = QuelmoTest;
 
-TEST_F(AutoStartTest, TheCommandQuotesTheExecutableOrAnExistingStoredDirectoryAndAddsHide)
+TEST_F(AutoRunTest, TheCommandQuotesTheExecutableOrAnExistingStoredDirectoryAndAddsHide)
 {
     ASSERT_FALSE(ModulePath().empty());
     wchar_t temp[MAX_PATH] = {};
@@ -199,7 +202,7 @@ TEST_F(AutoStartTest, TheCommandQuotesTheExecutableOrAnExistingStoredDirectoryAn
     EXPECT_EQ(RunCommand(longest).size(), 260u);
 }
 
-TEST_F(AutoStartTest, APathOfNCharactersIsWrittenAsNPlusNineWideCharacters)
+TEST_F(AutoRunTest, APathOfNCharactersIsWrittenAsNPlusNineWideCharacters)
 {
     ASSERT_TRUE(theApp.SetAutoRun());
     ASSERT_EQ(services.runWrites.size(), 1u);
@@ -231,7 +234,7 @@ TEST_F(AutoStartTest, APathOfNCharactersIsWrittenAsNPlusNineWideCharacters)
         << "gone already: nothing to remove";
 }
 
-TEST_F(AutoStartTest, EverySaveWritesOrRemovesTheEntryByTheRunChoice)
+TEST_F(AutoRunTest, EverySaveWritesOrRemovesTheEntryByTheRunChoice)
 {
     const struct {
         const char* name;

@@ -13,9 +13,9 @@ inline constexpr wchar_t kAutoRunValueName[] = L"Quelmo";
 // unchanged, when it cannot be had.
 bool GetModulePath(std::wstring& path);
 
-class CAutoStart {
+class CAutoRun {
 public:
-    explicit CAutoStart(const CAppContext& app);
+    explicit CAutoRun(const CAppContext& app);
 
     // Writes the entry for programPath, or for the running executable when that is
     // empty: machine-wide when Windows allows it, otherwise for this user, and
