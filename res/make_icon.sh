@@ -5,8 +5,9 @@
 # load at the usual resolution, is a bitmap, which every reader of icons
 # understands; the others are PNG (32-bit RGBA, as Windows wants it), which
 # Windows reads at any size since Vista and which makes them a tenth of the size.
-# Needs ImageMagick's convert.
+# Needs ImageMagick's convert, python3 and zopfli.
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
 
 if [ $# -ne 1 ]; then
     echo "usage: $0 OUT.ico" >&2
@@ -94,6 +95,8 @@ draw() {  # draw SIZE OUT.png
             best=$quality
         fi
     done
+    # Then the same rows deflated by Zopfli: about an eighth smaller again.
+    "$here/deflate_png.py" "$2" "$2"
 }
 
 # Little-endian numbers, byte by byte, for the icon's directory.
