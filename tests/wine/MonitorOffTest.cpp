@@ -11,7 +11,7 @@
 namespace {
 
 // The action on a plain window, with the delay and the lock choice the test sets.
-class MonitorOffPartTest : public PartTest, private IMonitorOffChoices {
+class MonitorOffPartTest : public PartTest, protected IMonitorOffChoices {
 protected:
     // The timer's interval passes: the window gets its WM_TIMER, which the
     // main window would hand to the action. False when no timer runs.
@@ -192,7 +192,7 @@ TEST_F(MonitorOffPartTest, ARunIsDroppedWhenNoTimerCanBeHad)
     action.Request(window.get());
     action.Request(window.get());
     EXPECT_FALSE(action.IsPending());
-    EXPECT_EQ(services.tracedCalls, std::vector<std::string>{"SetTimer"});
+    EXPECT_EQ(services.tracedCalls, (std::vector<std::string>{"SetTimer", "SetTimer"})) << "each request tried";
     action.OnTimer();
     EXPECT_EQ(services.CallsStartingWith(L"MonitorOff"), std::vector<std::wstring>{});
 
