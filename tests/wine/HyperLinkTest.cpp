@@ -1,6 +1,6 @@
 // The link part, on two links of a dialog of the test's own made from the main
 // window's template: their look, their state colours, hover, cursor, tooltip,
-// and what a click opens or reports.
+// and what a click opens or reports, each seen as the windows show it.
 
 #include "QuelmoFixture.h"
 #include "platform/DataExchange.h"
@@ -12,6 +12,7 @@
 
 #include <climits>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -165,6 +166,69 @@ SIZE TextExtent(HWND control, HFONT font, const wchar_t* text)
     return extent;
 }
 
+// A tool of a tooltip, asked for without its text: nothing is copied into a buffer.
+std::optional<TTTOOLINFOW> ToolAt(HWND tip, UINT index)
+{
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    if (!::SendMessageW(tip, TTM_ENUMTOOLSW, index, reinterpret_cast<LPARAM>(&tool)))
+        return std::nullopt;
+    return tool;
+}
+
+struct ToolTipSearch {
+    HWND control;
+    HWND owner;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectToolTip(HWND window, LPARAM param)
+{
+    auto& search = *reinterpret_cast<ToolTipSearch*>(param);
+    wchar_t className[64] = {};
+    if (::GetWindow(window, GW_OWNER) != search.owner ||
+        ::GetClassNameW(window, className, static_cast<int>(std::size(className))) == 0 ||
+        ::lstrcmpiW(className, TOOLTIPS_CLASSW) != 0)
+        return TRUE;
+    const auto count = static_cast<UINT>(::SendMessageW(window, TTM_GETTOOLCOUNT, 0, 0));
+    for (UINT index = 0; index < count; ++index) {
+        const auto tool = ToolAt(window, index);
+        if (tool && tool->hwnd == search.control) {
+            search.found.push_back(window);
+            break;
+        }
+    }
+    return TRUE;
+}
+
+// The tooltips with a tool on the control. A tooltip is a popup, so Windows
+// makes the control's top-level window its owner: look among the thread's
+// top-level windows for those.
+std::vector<HWND> ToolTipsOf(HWND control)
+{
+    ToolTipSearch search{control, ::GetAncestor(control, GA_ROOT), {}};
+    ::EnumThreadWindows(::GetCurrentThreadId(), &CollectToolTip, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// What a tooltip shows for a tool: its text and its rectangle.
+struct ToolSeen {
+    HWND hwnd;
+    std::wstring text;
+    RECT rect;
+};
+
+std::optional<ToolSeen> ToolSeenAt(HWND tip, UINT index)
+{
+    std::optional<TTTOOLINFOW> tool = ToolAt(tip, index);
+    if (!tool)
+        return std::nullopt;
+    wchar_t text[256] = {};
+    tool->lpszText = text;
+    ::SendMessageW(tip, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&*tool));
+    return ToolSeen{tool->hwnd, std::wstring(text, ::wcsnlen(text, std::size(text))), tool->rect};
+}
+
 constexpr COLORREF kLinkColour = RGB(238, 0, 0);
 constexpr COLORREF kFollowedColour = RGB(85, 26, 139);
 
@@ -188,19 +252,19 @@ TEST_F(HyperLinkTest, EachLinkIsSetUpFromItsTemplateControl)
         CHyperLink& link = (*dialog).*(c.link);
         HWND control = link.GetSafeHwnd();
         ASSERT_EQ(control, dialog->GetDlgItem(c.id));
+        EXPECT_TRUE(::IsWindowVisible(control));
         EXPECT_TRUE(::GetWindowLongW(control, GWL_STYLE) & SS_NOTIFY);
         EXPECT_EQ(WindowText(control), c.shown);
-        EXPECT_EQ(link.m_strTarget, c.target);
 
-        // Its own underlined copy of the dialog's font.
+        // Its own underlined copy of the dialog's font, not the dialog's font itself.
         const auto font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
-        EXPECT_EQ(font, link.m_fontLink.get());
+        const auto dialogFontHandle = reinterpret_cast<HFONT>(::SendMessageW(Window(), WM_GETFONT, 0, 0));
+        EXPECT_NE(font, dialogFontHandle);
         LOGFONTW linkFont{};
         LOGFONTW dialogFont{};
         ASSERT_NE(::GetObjectW(font, sizeof linkFont, &linkFont), 0);
-        ASSERT_NE(::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(Window(), WM_GETFONT, 0, 0)), sizeof dialogFont,
-                               &dialogFont),
-                  0);
+        ASSERT_NE(::GetObjectW(dialogFontHandle, sizeof dialogFont, &dialogFont), 0);
+        EXPECT_EQ(dialogFont.lfUnderline, 0);
         EXPECT_EQ(linkFont.lfUnderline, 1);
         EXPECT_EQ(linkFont.lfHeight, dialogFont.lfHeight);
         EXPECT_EQ(std::wstring(linkFont.lfFaceName), std::wstring(dialogFont.lfFaceName));
@@ -219,22 +283,19 @@ TEST_F(HyperLinkTest, EachLinkIsSetUpFromItsTemplateControl)
         EXPECT_EQ(placed.left, corner.left);
         EXPECT_EQ(placed.top, corner.top);
 
-        // Once the pointer comes: one tool over the whole fitted control, naming the target.
-        EXPECT_EQ(link.m_tipCtrl, nullptr) << "made only when the pointer first comes";
+        // Once the pointer comes: one tooltip with one tool over the whole fitted
+        // control, naming the target, hidden until the pointer rests.
+        EXPECT_TRUE(ToolTipsOf(control).empty()) << "made only when the pointer first comes";
         MoveMouse(link, 1, 1);
-        ASSERT_TRUE(::IsWindow(link.m_tipCtrl));
-        EXPECT_EQ(::SendMessageW(link.m_tipCtrl, TTM_GETTOOLCOUNT, 0, 0), 1);
-        wchar_t tipText[256] = {};
-        TTTOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.hwnd = control;
-        tool.uId = 1;
-        tool.lpszText = tipText;
-        ::SendMessageW(link.m_tipCtrl, TTM_GETTEXTW, std::size(tipText), reinterpret_cast<LPARAM>(&tool));
-        EXPECT_EQ(std::wstring(tipText), c.target);
-        tool.lpszText = nullptr;
-        ASSERT_TRUE(::SendMessageW(link.m_tipCtrl, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)));
-        EXPECT_TRUE(::EqualRect(&tool.rect, &client));
+        const std::vector<HWND> tips = ToolTipsOf(control);
+        ASSERT_EQ(tips.size(), 1u);
+        EXPECT_FALSE(::IsWindowVisible(tips[0]));
+        EXPECT_EQ(::SendMessageW(tips[0], TTM_GETTOOLCOUNT, 0, 0), 1);
+        const std::optional<ToolSeen> tool = ToolSeenAt(tips[0], 0);
+        ASSERT_TRUE(tool);
+        EXPECT_EQ(tool->hwnd, control);
+        EXPECT_EQ(tool->text, c.target);
+        EXPECT_TRUE(::EqualRect(&tool->rect, &client));
     }
 }
 
