@@ -335,6 +335,8 @@ TEST_F(HyperLinkTest, PointerOverTheLinkHoldsTheCaptureUntilItLeaves)
     HWND control = Site().GetSafeHwnd();
     RECT client{};
     ::GetClientRect(control, &client);
+    const COLORREF hover = ::GetSysColor(COLOR_HIGHLIGHT);
+    ASSERT_NE(hover, kLinkColour) << "the colours must tell hover apart";
     const struct {
         const char* name;
         POINT point;
@@ -349,7 +351,7 @@ TEST_F(HyperLinkTest, PointerOverTheLinkHoldsTheCaptureUntilItLeaves)
     for (const auto& m : moves) {
         SCOPED_TRACE(m.name);
         MoveMouse(Site(), m.point.x, m.point.y);
-        EXPECT_EQ(Site().m_bHover != FALSE, m.hover);
+        EXPECT_EQ(ColourOf(Site()).text, m.hover ? hover : kLinkColour);
         if (m.hover) {
             EXPECT_EQ(::GetCapture(), control);
         } else {
@@ -388,7 +390,7 @@ TEST_F(HyperLinkTest, AClickOpenedByTheShellMarksTheLinkFollowed)
         CHyperLink& link = (*dialog).*(c.link);
         Click(link, c.id);
         EXPECT_EQ(services.calls, std::vector<std::wstring>{L"ShellOpen " + std::wstring(c.target)});
-        EXPECT_TRUE(link.m_bFollowed);
+        EXPECT_EQ(ColourOf(link).text, kFollowedColour) << "the pointer never came: nothing hides the state";
         EXPECT_TRUE(services.messageBoxes.empty());
         CloseDialog();
     }
@@ -432,7 +434,7 @@ TEST_F(HyperLinkTest, WhenTheShellFailsTheHtmBrowserGetsTheTarget)
         OpenDialog();
         services.shellOpenResult = 42;
         Click(Site(), IDC_LINK_SITE);
-        ASSERT_TRUE(Site().m_bFollowed);
+        ASSERT_EQ(ColourOf(Site()).text, kFollowedColour);
         services.calls.clear();
         services.messageBoxes.clear();
         services.shellOpenResult = c.shellResult;
@@ -441,12 +443,11 @@ TEST_F(HyperLinkTest, WhenTheShellFailsTheHtmBrowserGetsTheTarget)
         Click(Site(), IDC_LINK_SITE);
 
         EXPECT_EQ(services.calls, c.calls);
-        EXPECT_EQ(Site().m_bFollowed != FALSE, c.followed);
+        EXPECT_EQ(ColourOf(Site()).text, c.followed ? kFollowedColour : kLinkColour);
         if (!c.followed) {
             ASSERT_EQ(services.messageBoxes.size(), 1u);
             EXPECT_EQ(services.messageBoxes[0].type, static_cast<UINT>(MB_ICONEXCLAMATION));
             EXPECT_EQ(services.messageBoxes[0].caption, app.m_strAppName);
-            EXPECT_EQ(ColourOf(Site()).text, kLinkColour);
         }
         CloseDialog();
     }
@@ -494,7 +495,6 @@ TEST_F(HyperLinkTest, LosingTheMouseWhileHoveredEndsTheHover)
 
         EXPECT_NE(::GetCapture(), Site().GetSafeHwnd());
         EXPECT_EQ(ColourOf(Site()).text, kLinkColour) << "no move would ever end the hover now";
-        EXPECT_FALSE(Site().m_bHover);
         ::ReleaseCapture();
         CloseDialog();
     }
