@@ -17,6 +17,7 @@
 namespace {
 
 using UniqueDC = UniqueHandle<HDC, &::DeleteDC>;
+using UniqueBitmap = UniqueHandle<HBITMAP, &::DeleteObject>;
 
 constexpr wchar_t kSiteTarget[] = L"https://www.example.com";
 constexpr wchar_t kMailText[] = L"quelmo@example.com";
@@ -229,6 +230,74 @@ std::optional<ToolSeen> ToolSeenAt(HWND tip, UINT index)
     return ToolSeen{tool->hwnd, std::wstring(text, ::wcsnlen(text, std::size(text))), tool->rect};
 }
 
+// A bitmap's pixels as 32-bit top-down rows; nothing for one too big to be a cursor.
+std::optional<std::vector<DWORD>> PixelsOf(HBITMAP bitmap, SIZE& size)
+{
+    BITMAP description{};
+    if (!::GetObjectW(bitmap, sizeof description, &description))
+        return std::nullopt;
+    constexpr LONG kLargest = 512;
+    if (description.bmWidth <= 0 || description.bmHeight <= 0 || description.bmWidth > kLargest ||
+        description.bmHeight > kLargest)
+        return std::nullopt;
+    size = {description.bmWidth, description.bmHeight};
+    std::vector<DWORD> pixels(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy));
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = size.cx;
+    format.bmiHeader.biHeight = -size.cy;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    const UniqueDC dc(::CreateCompatibleDC(nullptr));
+    if (::GetDIBits(dc.get(), bitmap, 0, static_cast<UINT>(size.cy), pixels.data(), &format, DIB_RGB_COLORS) !=
+        size.cy)
+        return std::nullopt;
+    return pixels;
+}
+
+// What a cursor looks like: hot spot, sizes and pixels of its mask and colour
+// images. Two handles that show the same picture compare equal.
+struct CursorImage {
+    DWORD hotX = 0;
+    DWORD hotY = 0;
+    SIZE maskSize{};
+    std::vector<DWORD> mask;
+    SIZE colourSize{};
+    std::vector<DWORD> colour;
+
+    bool operator==(const CursorImage& other) const
+    {
+        return hotX == other.hotX && hotY == other.hotY && maskSize.cx == other.maskSize.cx &&
+               maskSize.cy == other.maskSize.cy && mask == other.mask && colourSize.cx == other.colourSize.cx &&
+               colourSize.cy == other.colourSize.cy && colour == other.colour;
+    }
+};
+
+// Nothing when the handle is no readable cursor (null, or destroyed).
+std::optional<CursorImage> ImageOf(HCURSOR cursor)
+{
+    ICONINFO info{};
+    if (!cursor || !::GetIconInfo(cursor, &info))
+        return std::nullopt;
+    const UniqueBitmap mask(info.hbmMask);
+    const UniqueBitmap colour(info.hbmColor);
+    CursorImage image;
+    image.hotX = info.xHotspot;
+    image.hotY = info.yHotspot;
+    auto maskPixels = PixelsOf(mask.get(), image.maskSize);
+    if (!maskPixels)
+        return std::nullopt;
+    image.mask = std::move(*maskPixels);
+    if (colour) {  // a monochrome cursor has its picture in the mask alone
+        auto colourPixels = PixelsOf(colour.get(), image.colourSize);
+        if (!colourPixels)
+            return std::nullopt;
+        image.colour = std::move(*colourPixels);
+    }
+    return image;
+}
+
 constexpr COLORREF kLinkColour = RGB(238, 0, 0);
 constexpr COLORREF kFollowedColour = RGB(85, 26, 139);
 
@@ -360,15 +429,25 @@ TEST_F(HyperLinkTest, PointerOverTheLinkHoldsTheCaptureUntilItLeaves)
     }
 }
 
-TEST_F(HyperLinkTest, TheLinkSetsItsOwnCursor)
+TEST_F(HyperLinkTest, TheLinkSetsTheHandCursor)
 {
     OpenDialog();
-    EXPECT_FALSE(Site().m_hOverCursor) << "loaded only when the pointer first comes";
+    const std::optional<CursorImage> hand = ImageOf(::LoadCursorW(nullptr, IDC_HAND));
+    const std::optional<CursorImage> arrow = ImageOf(::LoadCursorW(nullptr, IDC_ARROW));
+    ASSERT_TRUE(hand);
+    ASSERT_TRUE(arrow);
+    ASSERT_FALSE(*hand == *arrow) << "the pictures must tell the hand from the arrow";
+    ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+
     const LRESULT handled = ::SendMessageW(Site().GetSafeHwnd(), WM_SETCURSOR,
                                            reinterpret_cast<WPARAM>(Site().GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+
     EXPECT_EQ(handled, TRUE);
-    ASSERT_TRUE(Site().m_hOverCursor);
-    EXPECT_EQ(::GetCursor(), Site().m_hOverCursor.get());
+    // Wine's winhlp32 has no cursor 106, so the system's hand is the one to show.
+    // Still readable after the load: the module it may come from is gone by now.
+    const std::optional<CursorImage> shown = ImageOf(::GetCursor());
+    ASSERT_TRUE(shown) << "no cursor, or one already destroyed";
+    EXPECT_TRUE(*shown == *hand);
 }
 
 TEST_F(HyperLinkTest, AClickOpenedByTheShellMarksTheLinkFollowed)
