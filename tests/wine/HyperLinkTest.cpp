@@ -1,6 +1,6 @@
 // The link part, on two links of a dialog of the test's own made from the main
 // window's template: their look, their state colours, hover, cursor, tooltip,
-// and what a click opens or reports.
+// and what a click opens or reports, each seen as the windows show it.
 
 #include "QuelmoFixture.h"
 #include "platform/DataExchange.h"
@@ -12,10 +12,12 @@
 
 #include <climits>
 #include <iterator>
+#include <vector>
 
 namespace {
 
 using UniqueDC = UniqueHandle<HDC, &::DeleteDC>;
+using UniqueBitmap = UniqueHandle<HBITMAP, &::DeleteObject>;
 
 constexpr wchar_t kSiteTarget[] = L"https://www.example.com";
 constexpr wchar_t kMailText[] = L"quelmo@example.com";
@@ -165,6 +167,137 @@ SIZE TextExtent(HWND control, HFONT font, const wchar_t* text)
     return extent;
 }
 
+// A tool of a tooltip, asked for without its text: nothing is copied into a buffer.
+std::optional<TTTOOLINFOW> ToolAt(HWND tip, UINT index)
+{
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    if (!::SendMessageW(tip, TTM_ENUMTOOLSW, index, reinterpret_cast<LPARAM>(&tool)))
+        return std::nullopt;
+    return tool;
+}
+
+struct ToolTipSearch {
+    HWND control;
+    HWND owner;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectToolTip(HWND window, LPARAM param)
+{
+    auto& search = *reinterpret_cast<ToolTipSearch*>(param);
+    wchar_t className[64] = {};
+    if (::GetWindow(window, GW_OWNER) != search.owner ||
+        ::GetClassNameW(window, className, static_cast<int>(std::size(className))) == 0 ||
+        ::lstrcmpiW(className, TOOLTIPS_CLASSW) != 0)
+        return TRUE;
+    const auto count = static_cast<UINT>(::SendMessageW(window, TTM_GETTOOLCOUNT, 0, 0));
+    for (UINT index = 0; index < count; ++index) {
+        const auto tool = ToolAt(window, index);
+        if (tool && tool->hwnd == search.control) {
+            search.found.push_back(window);
+            break;
+        }
+    }
+    return TRUE;
+}
+
+// The tooltips with a tool on the control. A tooltip is a popup, so Windows
+// makes the control's top-level window its owner: look among the thread's
+// top-level windows for those.
+std::vector<HWND> ToolTipsOf(HWND control)
+{
+    ToolTipSearch search{control, ::GetAncestor(control, GA_ROOT), {}};
+    ::EnumThreadWindows(::GetCurrentThreadId(), &CollectToolTip, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// What a tooltip shows for a tool: its text and its rectangle.
+struct ToolSeen {
+    HWND hwnd;
+    std::wstring text;
+    RECT rect;
+};
+
+std::optional<ToolSeen> ToolSeenAt(HWND tip, UINT index)
+{
+    std::optional<TTTOOLINFOW> tool = ToolAt(tip, index);
+    if (!tool)
+        return std::nullopt;
+    wchar_t text[256] = {};
+    tool->lpszText = text;
+    ::SendMessageW(tip, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&*tool));
+    return ToolSeen{tool->hwnd, std::wstring(text, ::wcsnlen(text, std::size(text))), tool->rect};
+}
+
+// A bitmap's pixels as 32-bit top-down rows; nothing for one too big to be a cursor.
+std::optional<std::vector<DWORD>> PixelsOf(HBITMAP bitmap, SIZE& size)
+{
+    BITMAP description{};
+    if (!::GetObjectW(bitmap, sizeof description, &description))
+        return std::nullopt;
+    constexpr LONG kLargest = 512;
+    if (description.bmWidth <= 0 || description.bmHeight <= 0 || description.bmWidth > kLargest ||
+        description.bmHeight > kLargest)
+        return std::nullopt;
+    size = {description.bmWidth, description.bmHeight};
+    std::vector<DWORD> pixels(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy));
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = size.cx;
+    format.bmiHeader.biHeight = -size.cy;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    const UniqueDC dc(::CreateCompatibleDC(nullptr));
+    if (::GetDIBits(dc.get(), bitmap, 0, static_cast<UINT>(size.cy), pixels.data(), &format, DIB_RGB_COLORS) !=
+        size.cy)
+        return std::nullopt;
+    return pixels;
+}
+
+// What a cursor looks like: hot spot, sizes and pixels of its mask and colour
+// images. Two handles that show the same picture compare equal.
+struct CursorImage {
+    DWORD hotX = 0;
+    DWORD hotY = 0;
+    SIZE maskSize{};
+    std::vector<DWORD> mask;
+    SIZE colourSize{};
+    std::vector<DWORD> colour;
+
+    bool operator==(const CursorImage& other) const
+    {
+        return hotX == other.hotX && hotY == other.hotY && maskSize.cx == other.maskSize.cx &&
+               maskSize.cy == other.maskSize.cy && mask == other.mask && colourSize.cx == other.colourSize.cx &&
+               colourSize.cy == other.colourSize.cy && colour == other.colour;
+    }
+};
+
+// Nothing when the handle is no readable cursor (null, or destroyed).
+std::optional<CursorImage> ImageOf(HCURSOR cursor)
+{
+    ICONINFO info{};
+    if (!cursor || !::GetIconInfo(cursor, &info))
+        return std::nullopt;
+    const UniqueBitmap mask(info.hbmMask);
+    const UniqueBitmap colour(info.hbmColor);
+    CursorImage image;
+    image.hotX = info.xHotspot;
+    image.hotY = info.yHotspot;
+    auto maskPixels = PixelsOf(mask.get(), image.maskSize);
+    if (!maskPixels)
+        return std::nullopt;
+    image.mask = std::move(*maskPixels);
+    if (colour) {  // a monochrome cursor has its picture in the mask alone
+        auto colourPixels = PixelsOf(colour.get(), image.colourSize);
+        if (!colourPixels)
+            return std::nullopt;
+        image.colour = std::move(*colourPixels);
+    }
+    return image;
+}
+
 constexpr COLORREF kLinkColour = RGB(238, 0, 0);
 constexpr COLORREF kFollowedColour = RGB(85, 26, 139);
 
@@ -188,19 +321,19 @@ TEST_F(HyperLinkTest, EachLinkIsSetUpFromItsTemplateControl)
         CHyperLink& link = (*dialog).*(c.link);
         HWND control = link.GetSafeHwnd();
         ASSERT_EQ(control, dialog->GetDlgItem(c.id));
+        EXPECT_TRUE(::IsWindowVisible(control));
         EXPECT_TRUE(::GetWindowLongW(control, GWL_STYLE) & SS_NOTIFY);
         EXPECT_EQ(WindowText(control), c.shown);
-        EXPECT_EQ(link.m_strTarget, c.target);
 
-        // Its own underlined copy of the dialog's font.
+        // Its own underlined copy of the dialog's font, not the dialog's font itself.
         const auto font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
-        EXPECT_EQ(font, link.m_fontLink.get());
+        const auto dialogFontHandle = reinterpret_cast<HFONT>(::SendMessageW(Window(), WM_GETFONT, 0, 0));
+        EXPECT_NE(font, dialogFontHandle);
         LOGFONTW linkFont{};
         LOGFONTW dialogFont{};
         ASSERT_NE(::GetObjectW(font, sizeof linkFont, &linkFont), 0);
-        ASSERT_NE(::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(Window(), WM_GETFONT, 0, 0)), sizeof dialogFont,
-                               &dialogFont),
-                  0);
+        ASSERT_NE(::GetObjectW(dialogFontHandle, sizeof dialogFont, &dialogFont), 0);
+        EXPECT_EQ(dialogFont.lfUnderline, 0);
         EXPECT_EQ(linkFont.lfUnderline, 1);
         EXPECT_EQ(linkFont.lfHeight, dialogFont.lfHeight);
         EXPECT_EQ(std::wstring(linkFont.lfFaceName), std::wstring(dialogFont.lfFaceName));
@@ -219,22 +352,19 @@ TEST_F(HyperLinkTest, EachLinkIsSetUpFromItsTemplateControl)
         EXPECT_EQ(placed.left, corner.left);
         EXPECT_EQ(placed.top, corner.top);
 
-        // Once the pointer comes: one tool over the whole fitted control, naming the target.
-        EXPECT_EQ(link.m_tipCtrl, nullptr) << "made only when the pointer first comes";
+        // Once the pointer comes: one tooltip with one tool over the whole fitted
+        // control, naming the target, hidden until the pointer rests.
+        EXPECT_TRUE(ToolTipsOf(control).empty()) << "made only when the pointer first comes";
         MoveMouse(link, 1, 1);
-        ASSERT_TRUE(::IsWindow(link.m_tipCtrl));
-        EXPECT_EQ(::SendMessageW(link.m_tipCtrl, TTM_GETTOOLCOUNT, 0, 0), 1);
-        wchar_t tipText[256] = {};
-        TTTOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.hwnd = control;
-        tool.uId = 1;
-        tool.lpszText = tipText;
-        ::SendMessageW(link.m_tipCtrl, TTM_GETTEXTW, std::size(tipText), reinterpret_cast<LPARAM>(&tool));
-        EXPECT_EQ(std::wstring(tipText), c.target);
-        tool.lpszText = nullptr;
-        ASSERT_TRUE(::SendMessageW(link.m_tipCtrl, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)));
-        EXPECT_TRUE(::EqualRect(&tool.rect, &client));
+        const std::vector<HWND> tips = ToolTipsOf(control);
+        ASSERT_EQ(tips.size(), 1u);
+        EXPECT_FALSE(::IsWindowVisible(tips[0]));
+        EXPECT_EQ(::SendMessageW(tips[0], TTM_GETTOOLCOUNT, 0, 0), 1);
+        const std::optional<ToolSeen> tool = ToolSeenAt(tips[0], 0);
+        ASSERT_TRUE(tool);
+        EXPECT_EQ(tool->hwnd, control);
+        EXPECT_EQ(tool->text, c.target);
+        EXPECT_TRUE(::EqualRect(&tool->rect, &client));
     }
 }
 
@@ -274,6 +404,8 @@ TEST_F(HyperLinkTest, PointerOverTheLinkHoldsTheCaptureUntilItLeaves)
     HWND control = Site().GetSafeHwnd();
     RECT client{};
     ::GetClientRect(control, &client);
+    const COLORREF hover = ::GetSysColor(COLOR_HIGHLIGHT);
+    ASSERT_NE(hover, kLinkColour) << "the colours must tell hover apart";
     const struct {
         const char* name;
         POINT point;
@@ -288,7 +420,7 @@ TEST_F(HyperLinkTest, PointerOverTheLinkHoldsTheCaptureUntilItLeaves)
     for (const auto& m : moves) {
         SCOPED_TRACE(m.name);
         MoveMouse(Site(), m.point.x, m.point.y);
-        EXPECT_EQ(Site().m_bHover != FALSE, m.hover);
+        EXPECT_EQ(ColourOf(Site()).text, m.hover ? hover : kLinkColour);
         if (m.hover) {
             EXPECT_EQ(::GetCapture(), control);
         } else {
@@ -297,15 +429,25 @@ TEST_F(HyperLinkTest, PointerOverTheLinkHoldsTheCaptureUntilItLeaves)
     }
 }
 
-TEST_F(HyperLinkTest, TheLinkSetsItsOwnCursor)
+TEST_F(HyperLinkTest, TheLinkSetsTheHandCursor)
 {
     OpenDialog();
-    EXPECT_FALSE(Site().m_hOverCursor) << "loaded only when the pointer first comes";
+    const std::optional<CursorImage> hand = ImageOf(::LoadCursorW(nullptr, IDC_HAND));
+    const std::optional<CursorImage> arrow = ImageOf(::LoadCursorW(nullptr, IDC_ARROW));
+    ASSERT_TRUE(hand);
+    ASSERT_TRUE(arrow);
+    ASSERT_FALSE(*hand == *arrow) << "the pictures must tell the hand from the arrow";
+    ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+
     const LRESULT handled = ::SendMessageW(Site().GetSafeHwnd(), WM_SETCURSOR,
                                            reinterpret_cast<WPARAM>(Site().GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+
     EXPECT_EQ(handled, TRUE);
-    ASSERT_TRUE(Site().m_hOverCursor);
-    EXPECT_EQ(::GetCursor(), Site().m_hOverCursor.get());
+    // Wine's winhlp32 has no cursor 106, so the system's hand is the one to show.
+    // Still readable after the load: the module it may come from is gone by now.
+    const std::optional<CursorImage> shown = ImageOf(::GetCursor());
+    ASSERT_TRUE(shown) << "no cursor, or one already destroyed";
+    EXPECT_TRUE(*shown == *hand);
 }
 
 TEST_F(HyperLinkTest, AClickOpenedByTheShellMarksTheLinkFollowed)
@@ -327,7 +469,7 @@ TEST_F(HyperLinkTest, AClickOpenedByTheShellMarksTheLinkFollowed)
         CHyperLink& link = (*dialog).*(c.link);
         Click(link, c.id);
         EXPECT_EQ(services.calls, std::vector<std::wstring>{L"ShellOpen " + std::wstring(c.target)});
-        EXPECT_TRUE(link.m_bFollowed);
+        EXPECT_EQ(ColourOf(link).text, kFollowedColour) << "the pointer never came: nothing hides the state";
         EXPECT_TRUE(services.messageBoxes.empty());
         CloseDialog();
     }
@@ -371,7 +513,7 @@ TEST_F(HyperLinkTest, WhenTheShellFailsTheHtmBrowserGetsTheTarget)
         OpenDialog();
         services.shellOpenResult = 42;
         Click(Site(), IDC_LINK_SITE);
-        ASSERT_TRUE(Site().m_bFollowed);
+        ASSERT_EQ(ColourOf(Site()).text, kFollowedColour);
         services.calls.clear();
         services.messageBoxes.clear();
         services.shellOpenResult = c.shellResult;
@@ -380,12 +522,11 @@ TEST_F(HyperLinkTest, WhenTheShellFailsTheHtmBrowserGetsTheTarget)
         Click(Site(), IDC_LINK_SITE);
 
         EXPECT_EQ(services.calls, c.calls);
-        EXPECT_EQ(Site().m_bFollowed != FALSE, c.followed);
+        EXPECT_EQ(ColourOf(Site()).text, c.followed ? kFollowedColour : kLinkColour);
         if (!c.followed) {
             ASSERT_EQ(services.messageBoxes.size(), 1u);
             EXPECT_EQ(services.messageBoxes[0].type, static_cast<UINT>(MB_ICONEXCLAMATION));
             EXPECT_EQ(services.messageBoxes[0].caption, app.m_strAppName);
-            EXPECT_EQ(ColourOf(Site()).text, kLinkColour);
         }
         CloseDialog();
     }
@@ -433,7 +574,6 @@ TEST_F(HyperLinkTest, LosingTheMouseWhileHoveredEndsTheHover)
 
         EXPECT_NE(::GetCapture(), Site().GetSafeHwnd());
         EXPECT_EQ(ColourOf(Site()).text, kLinkColour) << "no move would ever end the hover now";
-        EXPECT_FALSE(Site().m_bHover);
         ::ReleaseCapture();
         CloseDialog();
     }
