@@ -40,7 +40,7 @@ public:
     UniqueFont m_fontLink;
     // Both made when the pointer first comes over the link.
     UniqueIcon m_hOverCursor;  // our own copy, valid once its module is gone
-    HWND m_tipCtrl = nullptr;  // a child of the control: destroyed with it
+    HWND m_tipCtrl = nullptr;  // owned by the dialog window; the destructor destroys it
 
 private:
     const CAppContext& m_app;
