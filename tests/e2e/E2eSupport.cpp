@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <string_view>
@@ -256,7 +257,8 @@ bool EnableCallTrace()
     WriteText(HKEY_CURRENT_USER, L"Software\\Wine\\Debug", L"RelayInclude",
               L"user32.SendMessageW;user32.LockWorkStation");
     // The programs started from here inherit the setting; this one keeps its own.
-    return ::SetEnvironmentVariableW(L"WINEDEBUG", L"-all,+pid,+timestamp,+relay") != FALSE;
+    // Wine's own errors too, should a program fail to start.
+    return ::SetEnvironmentVariableW(L"WINEDEBUG", L"-all,err+all,+pid,+timestamp,+relay") != FALSE;
 }
 
 CallTrace::CallTrace()
@@ -377,18 +379,29 @@ QuelmoProcess::QuelmoProcess(const std::wstring& exePath, const std::wstring& ar
     std::wstring commandLine = L"\"" + exePath + L"\"";
     if (!arguments.empty())
         commandLine += L" " + arguments;
-    // CreateProcessW may write into the command line.
-    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
-    buffer.push_back(L'\0');
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!::CreateProcessW(exePath.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                          &info))
-        return;
-    m_process.reset(info.hProcess);
-    const UniqueKernelHandle thread(info.hThread);
-    m_id = info.dwProcessId;
+    // Wine answers ERROR_INTERNAL_ERROR when the new process ended inside Wine's own
+    // start-up, before the loader reached the program's entry point: nothing of the
+    // program under test has run, so that start says nothing about it and gets
+    // one more try. Wine's own complaint, if any, is in the call trace ("err:").
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        // CreateProcessW may write into the command line.
+        std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
+        buffer.push_back(L'\0');
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        if (::CreateProcessW(exePath.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                             &info)) {
+            m_process.reset(info.hProcess);
+            const UniqueKernelHandle thread(info.hThread);
+            m_id = info.dwProcessId;
+            return;
+        }
+        m_startError = ::GetLastError();
+        if (m_startError != ERROR_INTERNAL_ERROR)
+            return;
+        std::printf("note: Wine could not start %ls (error %lu); trying once more\n", exePath.c_str(), m_startError);
+    }
 }
 
 QuelmoProcess::~QuelmoProcess()
@@ -450,7 +463,7 @@ void QuelmoE2eTest::Start(const std::wstring& arguments, const std::wstring& exe
 {
     program.emplace(exePath, arguments);
     ASSERT_TRUE(program->Started()) << "CreateProcessW failed for " << ::testing::PrintToString(exePath)
-                                    << ", error " << ::GetLastError();
+                                    << ", error " << program->StartError();
     window = program->FindMainWindow();
     ASSERT_NE(window, nullptr) << "no main window appeared";
     // Its first answer comes from the running loop, so the initialisation is over.

@@ -145,6 +145,8 @@ public:
     QuelmoProcess& operator=(const QuelmoProcess&) = delete;
 
     bool Started() const { return static_cast<bool>(m_process); }
+    // Why it did not start.
+    DWORD StartError() const { return m_startError; }
     DWORD Id() const { return m_id; }
     bool Exited(DWORD timeoutMs = 0) const;
     // Its main window, polled for.
@@ -155,6 +157,7 @@ public:
 private:
     UniqueKernelHandle m_process;
     DWORD m_id = 0;
+    DWORD m_startError = ERROR_SUCCESS;
 };
 
 // A clean profile, and the program ended and its start-with-Windows entries gone afterwards.
