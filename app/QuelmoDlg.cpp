@@ -150,9 +150,12 @@ void CQuelmoDlg::LoadSettings()
     UpdateData(FALSE);
 }
 
-void CQuelmoDlg::SaveSettings()
+bool CQuelmoDlg::SaveSettings()
 {
-    m_settings.Save(m_form.m_bLock, m_form.m_bRun, m_form.m_nSpin, m_form.ChosenHotKey());
+    if (!m_settings.Save(m_form.m_bLock, m_form.m_bRun, m_form.m_nSpin, m_form.ChosenHotKey())) {
+        App().Services().ShowMessageBox(m_hWnd, L"Failed to save settings", App().m_strAppName, MB_OK);
+        return false;
+    }
     const BOOL wanted = m_form.m_bRun;
     const bool done = wanted ? theApp.SetAutoRun() : theApp.RemoveAutoRun();
     if (!done) {
@@ -161,6 +164,7 @@ void CQuelmoDlg::SaveSettings()
         m_settings.SaveRun(m_form.m_bRun);
         ::CheckDlgButton(m_hWnd, IDC_CHECK_RUN, m_form.m_bRun ? BST_CHECKED : BST_UNCHECKED);
     }
+    return true;
 }
 
 void CQuelmoDlg::RegisterConfiguredHotKey()
@@ -244,10 +248,16 @@ void CQuelmoDlg::OnEndSession(bool ending)
 
 void CQuelmoDlg::OnSave()
 {
+    const int delayInEffect = m_form.m_nSpin;
     // A rejected delay has been reported; nothing is stored and the form stays.
     if (!UpdateData(TRUE))
         return;
-    SaveSettings();
+    if (!SaveSettings()) {
+        // Reported: the old hot key, start-up entry and delay stay in effect, and
+        // the window stays open with the user's choices for another try.
+        m_form.m_nSpin = delayInEffect;
+        return;
+    }
     RegisterConfiguredHotKey();
     ShowWindow(SW_HIDE);
 }

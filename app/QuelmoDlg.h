@@ -22,7 +22,9 @@ public:
     void TurnOffMonitor();
     void RegisterConfiguredHotKey();
     void LoadSettings();
-    void SaveSettings();
+    // False once the user has been told that the profile could not be written;
+    // then nothing else of the save has been done.
+    bool SaveSettings();
 
     // Handlers, by the message or command that reaches them.
     bool OnSysCommand(UINT id, LPARAM lParam);

@@ -52,10 +52,8 @@ void CSettings::SaveRun(BOOL run) const
     m_profile.WriteInt(kSection, kRun, run);
 }
 
-void CSettings::Save(BOOL lock, BOOL run, int spin, const std::wstring& hot) const
+bool CSettings::Save(BOOL lock, BOOL run, int spin, const std::wstring& hot) const
 {
-    m_profile.WriteInt(kSection, kLock, lock);
-    m_profile.WriteInt(kSection, kRun, run);
-    m_profile.WriteInt(kSection, kSpin, spin);
-    m_profile.WriteString(kSection, kHot, hot.c_str());
+    return m_profile.WriteInt(kSection, kLock, lock) && m_profile.WriteInt(kSection, kRun, run) &&
+           m_profile.WriteInt(kSection, kSpin, spin) && m_profile.WriteString(kSection, kHot, hot.c_str());
 }

@@ -22,8 +22,11 @@ public:
     // (never written here) as text naming an existing file; empty otherwise.
     std::wstring Directory() const;
 
-    // Lock, Run, Spin, then Hot.
-    void Save(BOOL lock, BOOL run, int spin, const std::wstring& hot) const;
+    // Lock, Run, Spin, then Hot. False at the first write that fails; the rest
+    // are not tried, so a failed save changes as little as it can. Values
+    // written before it stay (there is no undo), and the caller reports the
+    // whole save as failed.
+    bool Save(BOOL lock, BOOL run, int spin, const std::wstring& hot) const;
     // Corrects "Run" alone, when the start-up entry turned out otherwise.
     void SaveRun(BOOL run) const;
 

@@ -115,3 +115,20 @@ void WriteText(HKEY root, const std::wstring& path, const std::wstring& name, co
 {
     WriteValue(root, path, name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)), view);
 }
+
+void CreateVolatileKey(HKEY root, const std::wstring& path)
+{
+    const size_t split = path.find_last_of(L'\\');
+    ASSERT_NE(split, std::wstring::npos) << "no parent in the path";
+    HKEY created = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(root, path.substr(0, split).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                KEY_CREATE_SUB_KEY, nullptr, &created, nullptr),
+              ERROR_SUCCESS);
+    const UniqueKey parent(created);
+    DWORD disposition = 0;
+    ASSERT_EQ(::RegCreateKeyExW(parent.get(), path.substr(split + 1).c_str(), 0, nullptr, REG_OPTION_VOLATILE,
+                                KEY_READ, nullptr, &created, &disposition),
+              ERROR_SUCCESS);
+    const UniqueKey key(created);
+    ASSERT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY)) << "an ordinary key of that name was there";
+}

@@ -37,3 +37,8 @@ void WriteValue(HKEY root, const std::wstring& path, const std::wstring& name, D
 void WriteDword(HKEY root, const std::wstring& path, const std::wstring& name, DWORD value, REGSAM view = 0);
 void WriteText(HKEY root, const std::wstring& path, const std::wstring& name, const std::wstring& text,
                REGSAM view = 0);
+
+// Makes the key anew as a volatile one, below which Windows refuses any ordinary
+// key (ERROR_CHILD_MUST_BE_VOLATILE). A missing parent is made an ordinary key:
+// a volatile one would stay so until the registry is unloaded. A failure fails the test.
+void CreateVolatileKey(HKEY root, const std::wstring& path);

@@ -113,6 +113,67 @@ INSTANTIATE_TEST_SUITE_P(Inputs, RefusedDelayTest,
                                            Refusal{"Letters", L"abc", kIntegerMessage}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct UnsavedCase {
+    const char* name;
+    bool runTicked;
+};
+
+void PrintTo(const UnsavedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class UnwritableProfileTest : public SettingsFormTest, public ::testing::WithParamInterface<UnsavedCase> {
+protected:
+    void TearDown() override
+    {
+        SettingsFormTest::TearDown();
+        DeleteKeyTree(HKEY_CURRENT_USER, ProfileKey(L"Quelmo", L""));
+    }
+};
+
+TEST_P(UnwritableProfileTest, SaveSaysSoAndKeepsTheWindowTheHotKeyAndTheStartupEntry)
+{
+    const bool runTicked = GetParam().runTicked;
+    // An entry from an earlier save, which unticking would remove.
+    const std::wstring planted = L"\"C:\\Old\\Quelmo.exe\"  hide";
+    if (!runTicked) {
+        for (const RunPlace& place : kRunPlaces)
+            ASSERT_NO_FATAL_FAILURE(WriteText(place.root, kRunKey, L"Quelmo", planted, place.view));
+    }
+    // The application key volatile: Windows refuses the ordinary "Property" key the program makes below it.
+    ASSERT_NO_FATAL_FAILURE(CreateVolatileKey(HKEY_CURRENT_USER, ProfileKey(L"Quelmo", L"")));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    SetCheck(kCheckRun, runTicked);
+    ASSERT_NO_FATAL_FAILURE(Choose(L"ALT+F3"));
+    Type(L"7");
+    PressSave();
+
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = MessageBoxWindow()) != nullptr; })) << "no message box";
+    EXPECT_EQ(ControlText(::GetDlgItem(box, kMessageBoxText)), L"Failed to save settings");
+    EXPECT_EQ(ControlText(box), L"Quelmo");
+    EXPECT_EQ(::GetWindow(box, GW_OWNER), window);
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([&] { return MessageBoxWindow() == nullptr; })) << "the box stayed";
+    // Answered from the window's own loop again: the save is over.
+    ASSERT_GE(ProbeMs(window), 0) << "the main window does not answer";
+
+    EXPECT_TRUE(Visible());
+    EXPECT_FALSE(program->Exited());
+    EXPECT_EQ(AltHotKeyError('E'), static_cast<DWORD>(ERROR_HOTKEY_ALREADY_REGISTERED)) << "the old hot key was let go";
+    EXPECT_EQ(AltHotKeyError(VK_F3), 0u) << "the unsaved hot key was taken";
+    for (const RunPlace& place : kRunPlaces)
+        EXPECT_EQ(ReadText(place.root, kRunKey, L"Quelmo", place.view),
+                  runTicked ? std::nullopt : std::optional<std::wstring>(planted))
+            << "the start-up entry changed in view 0x" << std::hex << place.view;
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, ProfileKey(L"Quelmo")));
+}
+
+INSTANTIATE_TEST_SUITE_P(StartupChoices, UnwritableProfileTest,
+                         ::testing::Values(UnsavedCase{"RunTicked", true}, UnsavedCase{"RunUnticked", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct StoredForm {
     const char* name;
     std::optional<DWORD> lock, run, spin;

@@ -312,4 +312,72 @@ TEST_F(SettingsFormTest, AFailedStartWithWindowsWriteIsReportedAndSaveGoesOn)
     EXPECT_FALSE(::IsWindowVisible(Window()));
 }
 
+TEST_F(SettingsFormTest, AProfileThatCannotBeWrittenIsReportedAndTheSaveTakesNoEffect)
+{
+    const struct {
+        const char* name;
+        DWORD runBefore;
+        bool runChosen;
+    } cases[] = {
+        {"start-up ticked", 0, true},
+        {"start-up unticked", 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteProfile();
+        SetProfileDword(L"Run", c.runBefore);
+        SetProfileText(L"Hot", L"ALT+O");
+        SetProfileDword(L"Spin", 7);
+        OpenDialog();
+        // The profile is opened afresh at each use, so it may turn unwritable while the
+        // window is open: an application key made volatile refuses the ordinary
+        // "Property" key below it.
+        DeleteProfile();
+        ASSERT_NO_FATAL_FAILURE(CreateVolatileKey(HKEY_CURRENT_USER, ProfileKeyPath(L"")));
+        Tick(IDC_CHECK_LOCK);
+        SetChecked(IDC_CHECK_RUN, c.runChosen);
+        SelectHotKey(L"ALT+F3");
+        ::SetWindowTextW(Item(IDC_EDIT_SPIN), L"30");
+        services.calls.clear();
+        services.messageBoxes.clear();
+
+        Command(IDOK);
+        Pump();
+
+        ASSERT_EQ(services.messageBoxes.size(), 1u);
+        EXPECT_EQ(services.messageBoxes[0].text, L"Failed to save settings");
+        EXPECT_EQ(services.messageBoxes[0].caption, theApp.m_strAppName);
+        EXPECT_EQ(services.messageBoxes[0].owner, Window());
+        EXPECT_EQ(services.messageBoxes[0].type, static_cast<UINT>(MB_OK));
+        // No hot-key change and no start-up entry written or removed.
+        EXPECT_EQ(services.calls, std::vector<std::wstring>{L"MessageBox Failed to save settings"});
+        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, ProfileKeyPath()));
+        EXPECT_TRUE(::IsWindowVisible(Window()));
+        EXPECT_FALSE(dialog->IsModalLoopEnded());
+        EXPECT_EQ(DelayWaited(), std::optional<DWORD>(7000)) << "the unsaved delay took effect";
+        // The form keeps the user's choices for another try.
+        EXPECT_EQ(CheckState(IDC_CHECK_LOCK), BST_CHECKED);
+        EXPECT_EQ(CheckState(IDC_CHECK_RUN), c.runChosen ? BST_CHECKED : BST_UNCHECKED);
+        EXPECT_EQ(WindowText(Item(IDC_COMBO_HOT)), L"ALT+F3");
+        EXPECT_EQ(WindowText(Item(IDC_EDIT_SPIN)), L"30");
+
+        // Writable again: the same form saves, and all of it takes effect.
+        DeleteProfile();
+        services.calls.clear();
+        Command(IDOK);
+        Pump();
+        EXPECT_EQ(services.messageBoxes.size(), 1u) << "another message";
+        EXPECT_EQ(StoredDword(L"Lock"), std::optional<DWORD>(1));
+        EXPECT_EQ(StoredDword(L"Run"), std::optional<DWORD>(c.runChosen ? 1 : 0));
+        EXPECT_EQ(StoredDword(L"Spin"), std::optional<DWORD>(30));
+        EXPECT_EQ(StoredText(L"Hot"), std::optional<std::wstring>(L"ALT+F3"));
+        EXPECT_FALSE(services.CallsStartingWith(c.runChosen ? L"WriteRunValue" : L"DeleteRunValue").empty());
+        EXPECT_EQ(services.CallsStartingWith(L"RegisterHotKey"),
+                  std::vector<std::wstring>{RegisterCall(Window(), VK_F3)});
+        EXPECT_FALSE(::IsWindowVisible(Window()));
+        EXPECT_EQ(DelayWaited(), std::optional<DWORD>(30000));
+        CloseDialog();
+    }
+}
+
 }  // namespace
