@@ -153,7 +153,7 @@ void CQuelmoDlg::LoadSettings()
 bool CQuelmoDlg::SaveSettings()
 {
     if (!m_settings.Save(m_form.m_bLock, m_form.m_bRun, m_form.m_nSpin, m_form.ChosenHotKey())) {
-        App().Services().ShowMessageBox(m_hWnd, L"Failed to save settings", App().m_strAppName, MB_OK);
+        App().ShowMessage(m_hWnd, L"Failed to save settings", MB_OK);
         return false;
     }
     const BOOL wanted = m_form.m_bRun;

@@ -14,19 +14,19 @@ void CProfile::SetLocation(std::wstring registryKey, std::wstring appName)
 
 UniqueKey CProfile::OpenSection(const wchar_t* section) const
 {
-    HKEY opened = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ | KEY_WRITE, &opened) != ERROR_SUCCESS)
+    UniqueKey current;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ | KEY_WRITE, put(current)) != ERROR_SUCCESS)
         return {};
-    UniqueKey current(opened);
     const std::wstring path[] = {m_registryKey, m_appName, section ? section : L""};
     for (const std::wstring& name : path) {
         if (name.empty())
             continue;
-        HKEY child = nullptr;
+        // The parent stays open until the child is.
+        UniqueKey child;
         if (::RegCreateKeyExW(current.get(), name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                              KEY_READ | KEY_WRITE, nullptr, &child, nullptr) != ERROR_SUCCESS)
+                              KEY_READ | KEY_WRITE, nullptr, put(child), nullptr) != ERROR_SUCCESS)
             return {};
-        current.reset(child);
+        current = std::move(child);
     }
     return current;
 }

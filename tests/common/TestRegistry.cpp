@@ -18,6 +18,32 @@ UniqueKey OpenKey(HKEY root, const std::wstring& path, REGSAM access)
 
 }  // namespace
 
+std::wstring ProfileKey(const std::wstring& appName, const std::wstring& section)
+{
+    std::wstring path = L"Software\\Quelmo\\" + appName;
+    if (!section.empty())
+        path += L"\\" + section;
+    return path;
+}
+
+std::vector<std::uint8_t> DwordBytes(DWORD value)
+{
+    return {static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>((value >> 8) & 0xFF),
+            static_cast<std::uint8_t>((value >> 16) & 0xFF), static_cast<std::uint8_t>(value >> 24)};
+}
+
+std::vector<std::uint8_t> TextBytes(const std::wstring& text)
+{
+    std::vector<std::uint8_t> bytes;
+    for (wchar_t c : text) {
+        bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>((c >> 8) & 0xFF));
+    }
+    bytes.push_back(0);
+    bytes.push_back(0);
+    return bytes;
+}
+
 bool KeyExists(HKEY root, const std::wstring& path, REGSAM view)
 {
     return static_cast<bool>(OpenKey(root, path, KEY_READ | view));

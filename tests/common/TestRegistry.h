@@ -15,6 +15,15 @@ struct RegistryValue {
     std::vector<std::uint8_t> data;
 };
 
+// The profile key of an application (named after its executable), with a section
+// below it, or none.
+std::wstring ProfileKey(const std::wstring& appName, const std::wstring& section = L"Property");
+
+// The bytes a value holds: a REG_DWORD, and text as REG_SZ keeps it (UTF-16LE
+// with its closing zero).
+std::vector<std::uint8_t> DwordBytes(DWORD value);
+std::vector<std::uint8_t> TextBytes(const std::wstring& text);
+
 bool KeyExists(HKEY root, const std::wstring& path, REGSAM view = 0);
 // The key with all below it; nothing when it is not there.
 void DeleteKeyTree(HKEY root, const std::wstring& path, REGSAM view = 0);

@@ -108,14 +108,6 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
 
 // ---- registry ----
 
-std::wstring ProfileKey(const std::wstring& appName, const std::wstring& section)
-{
-    std::wstring path = L"Software\\Quelmo\\" + appName;
-    if (!section.empty())
-        path += L"\\" + section;
-    return path;
-}
-
 void DeleteRunEntries()
 {
     for (const RunPlace& place : kRunPlaces)

@@ -38,7 +38,6 @@ inline constexpr DWORD kPatienceMs = 10000;
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kPatienceMs);
 
 // ---- registry ----
-std::wstring ProfileKey(const std::wstring& appName, const std::wstring& section = L"Property");
 inline constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 // Where a start-with-Windows entry may be: both views of HKLM, and HKCU.
 struct RunPlace {

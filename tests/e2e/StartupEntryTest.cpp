@@ -31,14 +31,6 @@ std::wstring FileNameOf(const std::wstring& path)
     return path.substr(path.find_last_of(L'\\') + 1);
 }
 
-std::vector<std::uint8_t> TextBytes(const std::wstring& text)
-{
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    std::vector<std::uint8_t> data(bytes, bytes + text.size() * sizeof(wchar_t));
-    data.resize(data.size() + sizeof(wchar_t));  // the closing zero
-    return data;
-}
-
 class StartupEntryTest : public QuelmoFormTest {
 protected:
     std::optional<std::wstring> MachineEntry() const

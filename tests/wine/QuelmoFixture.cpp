@@ -5,10 +5,7 @@
 
 std::wstring ProfileKeyPath(const std::wstring& section)
 {
-    std::wstring path = L"Software\\Quelmo\\" + theApp.m_strAppName;
-    if (!section.empty())
-        path += L"\\" + section;
-    return path;
+    return ProfileKey(theApp.m_strAppName, section);
 }
 
 void DeleteProfile()

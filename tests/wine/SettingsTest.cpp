@@ -27,25 +27,6 @@ SectionSnapshot SnapshotSection()
     return snapshot;
 }
 
-std::vector<std::uint8_t> DwordBytes(DWORD value)
-{
-    return {static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>((value >> 8) & 0xFF),
-            static_cast<std::uint8_t>((value >> 16) & 0xFF), static_cast<std::uint8_t>(value >> 24)};
-}
-
-// UTF-16LE with the terminating zero, as a REG_SZ holds it.
-std::vector<std::uint8_t> TextBytes(const std::wstring& text)
-{
-    std::vector<std::uint8_t> bytes;
-    for (wchar_t c : text) {
-        bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>((c >> 8) & 0xFF));
-    }
-    bytes.push_back(0);
-    bytes.push_back(0);
-    return bytes;
-}
-
 // The settings part on the test program's own profile.
 class SettingsPartTest : public QuelmoTest {
 protected:
