@@ -1,7 +1,6 @@
 #include "platform/Services.h"
 
 #include "platform/Handles.h"
-#include "platform/IntegerText.h"
 
 #include <vector>
 
@@ -135,7 +134,15 @@ void Win32Services::TraceFailure(const char* call, DWORD error)
     while (*call)
         line += static_cast<wchar_t>(*call++);
     line += L" failed, error ";
-    line += DecimalText(static_cast<int>(error));
+    // Unsigned: an HRESULT such as E_FAIL reads as the number it is.
+    wchar_t digits[10];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<wchar_t>(L'0' + error % 10);
+        error /= 10;
+    } while (error != 0);
+    while (count > 0)
+        line += digits[--count];
     line += L'\n';
     ::OutputDebugStringW(line.c_str());
 }

@@ -196,13 +196,26 @@ std::wstring g_tracePath;
 // (tick, process, thread, call); nothing for any other line.
 std::optional<TracedCall> ParseTraceLine(std::string_view line)
 {
-    const size_t callAt = line.find(":Call user32.");
+    const size_t callAt = line.find(":Call ");
     if (callAt == std::string_view::npos)
         return std::nullopt;
-    std::string_view call = line.substr(callAt + 13);
+    // The function without its module, whose name the trace spells either way.
+    std::string_view call = line.substr(callAt + 6);
+    const size_t dot = call.find('.');
+    if (dot == std::string_view::npos)
+        return std::nullopt;
+    call.remove_prefix(dot + 1);
     TracedCall traced{};
     if (call.rfind("LockWorkStation(", 0) == 0) {
         traced.kind = TracedCall::Kind::Lock;
+    } else if (call.rfind("OutputDebugStringW(", 0) == 0) {
+        // (address L"text") with the text escaped as the trace writes it.
+        const size_t open = call.find("L\"");
+        const size_t close = call.rfind("\")");
+        if (open == std::string_view::npos || close == std::string_view::npos || close < open + 2)
+            return std::nullopt;
+        traced.kind = TracedCall::Kind::DebugText;
+        traced.text = std::string(call.substr(open + 2, close - open - 2));
     } else if (call.rfind("SendMessageW(", 0) == 0) {
         // The message, wParam and lParam: WM_SYSCOMMAND, SC_MONITORPOWER, 2 (off).
         const std::string arguments(call.substr(13, call.find(')') - 13));
@@ -245,9 +258,9 @@ bool EnableCallTrace()
     if (!path || !*path)
         return false;
     g_tracePath = WindowsPath(path);
-    // Only these two calls, so the trace stays short; Wine reads the list as each program starts.
+    // Only these calls, so the trace stays short; Wine reads the list as each program starts.
     WriteText(HKEY_CURRENT_USER, L"Software\\Wine\\Debug", L"RelayInclude",
-              L"user32.SendMessageW;user32.LockWorkStation");
+              L"user32.SendMessageW;user32.LockWorkStation;kernel32.OutputDebugStringW");
     // The programs started from here inherit the setting; this one keeps its own.
     // Wine's own errors too, should a program fail to start.
     return ::SetEnvironmentVariableW(L"WINEDEBUG", L"-all,err+all,+pid,+timestamp,+relay") != FALSE;
@@ -304,6 +317,15 @@ std::vector<ULONGLONG> CallTrace::Ticks(DWORD processId, TracedCall::Kind kind)
         if (call.kind == kind)
             ticks.push_back(call.tickMs);
     return ticks;
+}
+
+std::vector<std::string> CallTrace::DebugLines(DWORD processId)
+{
+    std::vector<std::string> lines;
+    for (const TracedCall& call : Of(processId))
+        if (call.kind == TracedCall::Kind::DebugText)
+            lines.push_back(call.text);
+    return lines;
 }
 
 std::vector<ULONGLONG> CallTrace::WaitForMonitorOff(DWORD processId, size_t count, DWORD timeoutMs)

@@ -64,20 +64,21 @@ long long ProbeMs(HWND window, UINT timeoutMs = 30000);
 long long LongestStallMs(HWND window, long long enoughMs, DWORD timeoutMs = kPatienceMs);
 
 // ---- what the program asks of Windows ----
-// The display-off command and the lock have no visible effect under Wine, so the
-// tests read the calls themselves from Wine's relay trace. The test command sends
-// the Windows programs' Unix stderr, where Wine writes the trace, to the file that
-// QUELMO_CALL_TRACE names.
+// The display-off command and the lock have no visible effect under Wine, nor
+// has the program's debug output, so the tests read the calls themselves from
+// Wine's relay trace. The test command sends the Windows programs' Unix stderr,
+// where Wine writes the trace, to the file that QUELMO_CALL_TRACE names.
 
-// Traces those two calls in every program this process starts from now on;
+// Traces those calls in every program this process starts from now on;
 // false when there is no trace file to read them from.
 bool EnableCallTrace();
 
 struct TracedCall {
-    enum class Kind { MonitorOff, Lock };
+    enum class Kind { MonitorOff, Lock, DebugText };
     Kind kind;
     DWORD processId;
     ULONGLONG tickMs;  // Wine's tick count, the clock GetTickCount64 reads
+    std::string text;  // of DebugText, escaped as the trace writes it ("\\n" for a new line)
 };
 
 // The calls traced from its making on.
@@ -91,6 +92,8 @@ public:
     std::vector<TracedCall> Of(DWORD processId);
     std::vector<ULONGLONG> MonitorOffTicks(DWORD processId) { return Ticks(processId, TracedCall::Kind::MonitorOff); }
     std::vector<ULONGLONG> LockTicks(DWORD processId) { return Ticks(processId, TracedCall::Kind::Lock); }
+    // What the process wrote to the debug output, a line a call.
+    std::vector<std::string> DebugLines(DWORD processId);
     // Waits until the process has sent `count` display-off commands; their ticks.
     std::vector<ULONGLONG> WaitForMonitorOff(DWORD processId, size_t count, DWORD timeoutMs = kPatienceMs);
 

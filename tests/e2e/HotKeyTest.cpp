@@ -1,5 +1,6 @@
 #include "E2eSupport.h"
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -86,6 +87,10 @@ TEST_P(TakenHotKeyTest, ProgramRunsWithoutItAndSaveRegistersTheChosenKey)
     ASSERT_TRUE(other.Held()) << "ALT+E is held already, error " << ::GetLastError();
     ASSERT_NO_FATAL_FAILURE(Start(L"hide"));
     ASSERT_TRUE(WaitUntil([&] { return !Visible(); }));
+    // The refusal leaves its line for a debugger.
+    const std::vector<std::string> debugLines = calls.DebugLines(program->Id());
+    EXPECT_NE(std::find(debugLines.begin(), debugLines.end(), "Quelmo: RegisterHotKey failed, error 1409\\n"),
+              debugLines.end());
 
     // The key reaches the program that holds it, and Quelmo does nothing.
     ASSERT_NO_FATAL_FAILURE(PressAltWith('E'));
