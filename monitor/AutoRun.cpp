@@ -41,14 +41,13 @@ bool CAutoRun::Enable(HWND owner, std::wstring programPath) const
         // starts the program just as well for that user.
         services.TraceFailure("Run value of the machine", static_cast<DWORD>(machine));
         const LONG user = services.WriteRunValue(HKEY_CURRENT_USER, kRunKeyPath, kAutoRunValueName, *command);
-        if (user != ERROR_SUCCESS)
-            services.TraceFailure("Run value of the user", static_cast<DWORD>(user));
         if (user == ERROR_SUCCESS) {
             // An entry an elevated run left goes too, where this user may remove it.
             for (const REGSAM view : kMachineViews)
                 services.DeleteRunValue(HKEY_LOCAL_MACHINE, view, kRunKeyPath, kAutoRunValueName);
             return true;
         }
+        services.TraceFailure("Run value of the user", static_cast<DWORD>(user));
     }
     m_app.ShowMessage(owner, L"Failed to set at startup", MB_OK);
     return false;
