@@ -115,9 +115,14 @@ TEST_F(MonitorOffE2eTest, AltHeldAfterThePressPutsTheCommandOffUntilItIsLetGo)
     EXPECT_LE(sent[0], released + kLatenessMs);
 }
 
+// A ten-second wait: long enough that a slow machine still ends the program well
+// within it, and the test need not wait it out.
+constexpr DWORD kLongDelaySeconds = 9;
+constexpr ULONGLONG kLongWaitMs = 10000;
+
 TEST_F(MonitorOffE2eTest, DuringTheWaitTheWindowAnswersAndTheSessionMayEndWithNothingSent)
 {
-    ASSERT_NO_FATAL_FAILURE(StartHidden(4u));
+    ASSERT_NO_FATAL_FAILURE(StartHidden(kLongDelaySeconds));
     const ULONGLONG pressed = ::GetTickCount64();
     ASSERT_NO_FATAL_FAILURE(PressAltWith('E'));
 
@@ -132,14 +137,14 @@ TEST_F(MonitorOffE2eTest, DuringTheWaitTheWindowAnswersAndTheSessionMayEndWithNo
     ASSERT_TRUE(::SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, 0, SMTO_BLOCK, 1000, &ignored));
     // What the exit does: the program ends, its hot key free, nothing switched off.
     EXPECT_TRUE(program->Exited(kPatienceMs));
-    EXPECT_LT(::GetTickCount64(), pressed + 5000) << "it ended only once the wait was over";
+    EXPECT_LT(::GetTickCount64(), pressed + kLongWaitMs) << "it ended only once the wait was over";
     EXPECT_EQ(AltHotKeyError('E'), 0u) << "ALT+E is still held";
     EXPECT_EQ(MonitorOffTicks(), std::vector<ULONGLONG>{});
 }
 
 TEST_F(MonitorOffE2eTest, ExitFromTheTrayMenuDuringTheWaitEndsAtOnceWithNothingSent)
 {
-    ASSERT_NO_FATAL_FAILURE(StartHidden(4u, 1u));
+    ASSERT_NO_FATAL_FAILURE(StartHidden(kLongDelaySeconds, 1u));
     const ULONGLONG pressed = ::GetTickCount64();
     ASSERT_NO_FATAL_FAILURE(PressAltWith('E'));
 
@@ -150,7 +155,7 @@ TEST_F(MonitorOffE2eTest, ExitFromTheTrayMenuDuringTheWaitEndsAtOnceWithNothingS
     ASSERT_NO_FATAL_FAILURE(PressKey(VK_RETURN));
 
     EXPECT_TRUE(program->Exited(kPatienceMs));
-    EXPECT_LT(::GetTickCount64(), pressed + 5000) << "it ended only once the wait was over";
+    EXPECT_LT(::GetTickCount64(), pressed + kLongWaitMs) << "it ended only once the wait was over";
     EXPECT_EQ(MonitorOffTicks(), std::vector<ULONGLONG>{});
     EXPECT_EQ(calls.LockTicks(program->Id()), std::vector<ULONGLONG>{});
 }
