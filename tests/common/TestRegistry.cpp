@@ -10,10 +10,10 @@ namespace {
 
 UniqueKey OpenKey(HKEY root, const std::wstring& path, REGSAM access)
 {
-    HKEY opened = nullptr;
-    if (::RegOpenKeyExW(root, path.c_str(), 0, access, &opened) != ERROR_SUCCESS)
+    UniqueKey key;
+    if (::RegOpenKeyExW(root, path.c_str(), 0, access, put(key)) != ERROR_SUCCESS)
         return UniqueKey();
-    return UniqueKey(opened);
+    return key;
 }
 
 }  // namespace
@@ -146,15 +146,14 @@ void CreateVolatileKey(HKEY root, const std::wstring& path)
 {
     const size_t split = path.find_last_of(L'\\');
     ASSERT_NE(split, std::wstring::npos) << "no parent in the path";
-    HKEY created = nullptr;
+    UniqueKey parent;
     ASSERT_EQ(::RegCreateKeyExW(root, path.substr(0, split).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                KEY_CREATE_SUB_KEY, nullptr, &created, nullptr),
+                                KEY_CREATE_SUB_KEY, nullptr, put(parent), nullptr),
               ERROR_SUCCESS);
-    const UniqueKey parent(created);
+    UniqueKey key;
     DWORD disposition = 0;
     ASSERT_EQ(::RegCreateKeyExW(parent.get(), path.substr(split + 1).c_str(), 0, nullptr, REG_OPTION_VOLATILE,
-                                KEY_READ, nullptr, &created, &disposition),
+                                KEY_READ, nullptr, put(key), &disposition),
               ERROR_SUCCESS);
-    const UniqueKey key(created);
     ASSERT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY)) << "an ordinary key of that name was there";
 }

@@ -62,18 +62,6 @@ std::vector<std::wstring> RunKeyCalls(const RecordingServices& services)
     return services.CallsStartingWith({L"WriteRunValue ", L"DeleteRunValue "});
 }
 
-void ExpectMessages(const RecordingServices& services, size_t count, const std::wstring& text,
-                    const std::wstring& caption, HWND owner)
-{
-    ASSERT_EQ(services.messageBoxes.size(), count);
-    for (const MessageBoxCall& shown : services.messageBoxes) {
-        EXPECT_EQ(shown.text, text);
-        EXPECT_EQ(shown.caption, caption);
-        EXPECT_EQ(shown.type, static_cast<UINT>(MB_OK));
-        EXPECT_EQ(shown.owner, owner);
-    }
-}
-
 const std::vector<std::wstring> kWrittenMachineWide = {L"WriteRunValue HKLM Quelmo", L"DeleteRunValue HKCU Quelmo"};
 const std::vector<std::wstring> kWrittenForTheUser = {L"WriteRunValue HKLM Quelmo", L"WriteRunValue HKCU Quelmo",
                                                       L"DeleteRunValue HKLM/64 Quelmo", L"DeleteRunValue HKLM/32 Quelmo"};
@@ -120,7 +108,7 @@ TEST_F(AutoRunPartTest, EnableWritesOneKeyAndRemovesTheOtherCopyOrTellsTheOwner)
             EXPECT_EQ(services.runWrites[0].command, RunCommand(program));
             EXPECT_TRUE(services.messageBoxes.empty());
         } else {
-            ExpectMessages(services, 1, L"Failed to set at startup", app.m_strAppName, owner.get());
+            ExpectMessageBoxes(services, 1, L"Failed to set at startup", app.m_strAppName, owner.get());
         }
     }
 }
@@ -147,7 +135,7 @@ TEST_F(AutoRunPartTest, DisableRemovesFromBothMachineViewsAndTheUsersKeyAndTells
         EXPECT_EQ(services.tracedErrors, c.removed ? std::vector<DWORD>{} : std::vector<DWORD>{ERROR_ACCESS_DENIED});
 
         EXPECT_EQ(RunKeyCalls(services), kRemovedEverywhere) << "every place is tried";
-        ExpectMessages(services, c.removed ? 0 : 1, L"Failed to remove from startup", app.m_strAppName, owner.get());
+        ExpectMessageBoxes(services, c.removed ? 0 : 1, L"Failed to remove from startup", app.m_strAppName, owner.get());
     }
 }
 
@@ -196,7 +184,7 @@ TEST_F(AutoRunTest, TheCommandQuotesTheExecutableOrAnExistingStoredDirectoryAndA
             EXPECT_TRUE(services.messageBoxes.empty());
         } else {
             EXPECT_TRUE(RunKeyCalls(services).empty()) << "a command that does not fit is never written";
-            ExpectMessages(services, 1, L"Failed to set at startup", theApp.m_strAppName, nullptr);
+            ExpectMessageBoxes(services, 1, L"Failed to set at startup", theApp.m_strAppName, nullptr);
         }
     }
     EXPECT_EQ(RunCommand(longest).size(), 260u);
@@ -278,7 +266,7 @@ TEST_F(AutoRunTest, EverySaveWritesOrRemovesTheEntryByTheRunChoice)
 
         EXPECT_EQ(RunKeyCalls(services), c.callsPerSave);
         if (c.message)
-            ExpectMessages(services, 1, c.message, theApp.m_strAppName, Window());
+            ExpectMessageBoxes(services, 1, c.message, theApp.m_strAppName, Window());
         else
             EXPECT_TRUE(services.messageBoxes.empty());
         EXPECT_EQ(theApp.GetProfileInt(L"Property", L"Run", 7), c.runAfter ? 1u : 0u);

@@ -48,6 +48,18 @@ std::wstring HandleText(HWND window)
     return std::to_wstring(reinterpret_cast<UINT_PTR>(window));
 }
 
+void ExpectMessageBoxes(const RecordingServices& services, size_t count, const std::wstring& text,
+                        const std::wstring& caption, HWND owner)
+{
+    ASSERT_EQ(services.messageBoxes.size(), count);
+    for (const MessageBoxCall& shown : services.messageBoxes) {
+        EXPECT_EQ(shown.text, text);
+        EXPECT_EQ(shown.caption, caption);
+        EXPECT_EQ(shown.type, static_cast<UINT>(MB_OK));
+        EXPECT_EQ(shown.owner, owner);
+    }
+}
+
 std::wstring UnregisterCall(HWND window)
 {
     return L"UnregisterHotKey " + HandleText(window) + L" 0";

@@ -34,6 +34,11 @@ inline constexpr UINT kHotKeyModifiers = MOD_ALT | MOD_NOREPEAT;
 std::wstring UnregisterCall(HWND window);
 std::wstring RegisterCall(HWND window, unsigned virtualKey);
 
+// Exactly count message boxes were shown, each with this text and caption, MB_OK,
+// owned by owner.
+void ExpectMessageBoxes(const RecordingServices& services, size_t count, const std::wstring& text,
+                        const std::wstring& caption, HWND owner);
+
 // The recorded calls of the monitor-off action: its timer started, and the command.
 std::wstring MonitorOffTimerCall(UINT milliseconds);
 std::wstring MonitorOffCall(HWND window);

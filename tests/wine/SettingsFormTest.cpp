@@ -344,11 +344,7 @@ TEST_F(SettingsFormTest, AProfileThatCannotBeWrittenIsReportedAndTheSaveTakesNoE
         Command(IDOK);
         Pump();
 
-        ASSERT_EQ(services.messageBoxes.size(), 1u);
-        EXPECT_EQ(services.messageBoxes[0].text, L"Failed to save settings");
-        EXPECT_EQ(services.messageBoxes[0].caption, theApp.m_strAppName);
-        EXPECT_EQ(services.messageBoxes[0].owner, Window());
-        EXPECT_EQ(services.messageBoxes[0].type, static_cast<UINT>(MB_OK));
+        ASSERT_NO_FATAL_FAILURE(ExpectMessageBoxes(services, 1, L"Failed to save settings", theApp.m_strAppName, Window()));
         // No hot-key change and no start-up entry written or removed.
         EXPECT_EQ(services.calls, std::vector<std::wstring>{L"MessageBox Failed to save settings"});
         EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, ProfileKeyPath()));
