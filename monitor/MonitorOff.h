@@ -8,11 +8,9 @@
 // which starts its whole wait once the run before it has switched the display off.
 
 #include "platform/AppContext.h"
+#include "platform/TimerIds.h"
 
 #include <vector>
-
-// The timer the action sets on its window while a run is pending.
-inline constexpr UINT_PTR kMonitorOffTimerId = 2;
 
 // What the action asks of its owner: the delay as each run starts, and the lock
 // choice once the display is off, so a choice stored meanwhile counts.

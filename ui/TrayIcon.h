@@ -4,13 +4,11 @@
 // and its popup menu.
 
 #include "platform/AppContext.h"
+#include "platform/TimerIds.h"
 
 #include <shellapi.h>
 
 #include <string>
-
-// The timer the icon sets on its window while the shell refuses the icon.
-inline constexpr UINT_PTR kTrayRetryTimerId = 1;
 
 // The shell's message to the window about the icon. It has the value of
 // DM_SETDEFID, so only a callback (a mouse or notify-icon message in lParam)
