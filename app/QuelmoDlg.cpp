@@ -41,9 +41,8 @@ CQuelmoDlg::CQuelmoDlg()
 
 CQuelmoDlg::~CQuelmoDlg()
 {
-    m_trayIcon.Remove();
-    // While every part is still here: the hot key is released on WM_DESTROY, and
-    // the controls still use the links' fonts.
+    // While every part is still here: they are released on WM_DESTROY, and the
+    // controls still use the links' fonts.
     DestroyWindow();
 }
 
@@ -111,9 +110,7 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         OnEndSession(wParam != FALSE);
         return true;
     case WM_DESTROY:
-        // A program that has ended holds no hot key and switches nothing off.
-        m_monitorOff.Cancel();
-        m_hotKey.Release();
+        ReleaseAll();
         return false;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
@@ -240,10 +237,23 @@ void CQuelmoDlg::OnEndSession(bool ending)
     if (!ending)
         return;
     // Windows may end the process once this returns: clean up now, as the exit does.
+    ReleaseAll();
+    EndDialog(IDCANCEL);
+}
+
+void CQuelmoDlg::ReleaseAll()
+{
+    // A program that has ended switches nothing off, shows no icon and holds no hot key.
     m_monitorOff.Cancel();
     m_trayIcon.Remove();
     m_hotKey.Release();
-    EndDialog(IDCANCEL);
+}
+
+void CQuelmoDlg::LockFailed()
+{
+    // The display is dark over an unlocked session: the user must not walk away
+    // believing otherwise.
+    m_trayIcon.ShowBalloon(kBalloonTitle, kLockFailedBalloonText);
 }
 
 void CQuelmoDlg::OnSave()

@@ -48,6 +48,10 @@ private:
     // The delay the form holds; the lock choice as stored, not as ticked.
     int DelaySeconds() override { return m_form.m_nSpin; }
     bool LockChosen() override { return m_settings.Lock() != FALSE; }
+    void LockFailed() override;
+
+    // What the program holds outside itself: the pending run, the icon, the hot key.
+    void ReleaseAll();
 
     void AddSystemMenuItem();
     void DrawMinimizedIcon();

@@ -1,6 +1,8 @@
 #include "monitor/AutoRun.h"
 
 #include "monitor/AutoRunCommand.h"
+#include "platform/ProfileData.h"
+#include "platform/Registry.h"
 #include "platform/WindowInfo.h"
 
 #include <utility>
@@ -10,6 +12,31 @@ namespace {
 // 64-bit one the 64-bit view; an entry may be in either. (32-bit Windows has one
 // view and ignores these.) The user's Run key is the same in both views.
 constexpr REGSAM kMachineViews[] = {KEY_WOW64_64KEY, KEY_WOW64_32KEY};
+#ifdef _WIN64
+constexpr REGSAM kOtherMachineView = KEY_WOW64_32KEY;
+#else
+constexpr REGSAM kOtherMachineView = KEY_WOW64_64KEY;
+#endif
+
+// Where an entry may be: the machine key's two views, and the user's key.
+struct EntryPlace {
+    bool machine;
+    REGSAM view;
+    HKEY Root() const { return machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+};
+constexpr EntryPlace kEntryPlaces[] = {{true, KEY_WOW64_64KEY}, {true, KEY_WOW64_32KEY}, {false, 0}};
+
+// Explorer keeps the Startup apps switches in the 64-bit view, those of the
+// machine key's 32-bit view under "Run32".
+constexpr REGSAM kRecordView = KEY_WOW64_64KEY;
+constexpr wchar_t kRecordKeyPath[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+constexpr wchar_t kRecordKeyPath32[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run32";
+
+const wchar_t* RecordKeyPath(HKEY root, REGSAM view)
+{
+    return root == HKEY_LOCAL_MACHINE && view == KEY_WOW64_32KEY && HasTwoRegistryViews() ? kRecordKeyPath32
+                                                                                           : kRecordKeyPath;
+}
 }  // namespace
 
 bool GetModulePath(std::wstring& path)
@@ -30,43 +57,91 @@ bool CAutoRun::Enable(HWND owner, std::wstring programPath) const
 {
     if (programPath.empty())
         GetModulePath(programPath);
-    if (const auto command = BuildAutoRunCommand(programPath)) {
-        ISystemServices& services = m_app.Services();
-        const LONG machine = services.WriteRunValue(HKEY_LOCAL_MACHINE, kRunKeyPath, kAutoRunValueName, *command);
-        if (machine == ERROR_SUCCESS) {
-            services.DeleteRunValue(HKEY_CURRENT_USER, 0, kRunKeyPath, kAutoRunValueName);
-            return true;
-        }
-        // The machine-wide key needs rights a normal user lacks; the user's own Run key
-        // starts the program just as well for that user.
-        services.TraceFailure("Run value of the machine", static_cast<DWORD>(machine));
-        const LONG user = services.WriteRunValue(HKEY_CURRENT_USER, kRunKeyPath, kAutoRunValueName, *command);
-        if (user == ERROR_SUCCESS) {
-            // An entry an elevated run left goes too, where this user may remove it.
-            for (const REGSAM view : kMachineViews)
-                services.DeleteRunValue(HKEY_LOCAL_MACHINE, view, kRunKeyPath, kAutoRunValueName);
-            return true;
-        }
-        services.TraceFailure("Run value of the user", static_cast<DWORD>(user));
+    const auto command = BuildAutoRunCommand(programPath);
+    if (!command || !WriteEntry(*command)) {
+        m_app.ShowMessage(owner, L"Failed to set at startup", MB_OK);
+        return false;
     }
-    m_app.ShowMessage(owner, L"Failed to set at startup", MB_OK);
+    for (const EntryPlace& place : kEntryPlaces)
+        EnableRecord(place.Root(), place.view);
+    return true;
+}
+
+bool CAutoRun::WriteEntry(const std::wstring& command) const
+{
+    ISystemServices& services = m_app.Services();
+    const LONG machine = services.WriteRunValue(HKEY_LOCAL_MACHINE, kRunKeyPath, kAutoRunValueName, command);
+    if (machine == ERROR_SUCCESS) {
+        if (HasTwoRegistryViews())
+            Remove(HKEY_LOCAL_MACHINE, kOtherMachineView, kRunKeyPath, "Run value removal");
+        Remove(HKEY_CURRENT_USER, 0, kRunKeyPath, "Run value removal");
+        return true;
+    }
+    // The machine-wide key needs rights a normal user lacks.
+    services.TraceFailure("Run value of the machine", static_cast<DWORD>(machine));
+    // An elevated run may have left an entry there that starts this very program:
+    // it is the one entry, as long as Windows lets it start.
+    for (const REGSAM view : kMachineViews) {
+        if (MachineEntryStarts(view, command) && EnableRecord(HKEY_LOCAL_MACHINE, view)) {
+            Remove(HKEY_CURRENT_USER, 0, kRunKeyPath, "Run value removal");
+            return true;
+        }
+    }
+    // The user's own Run key starts the program just as well for that user.
+    const LONG user = services.WriteRunValue(HKEY_CURRENT_USER, kRunKeyPath, kAutoRunValueName, command);
+    if (user == ERROR_SUCCESS) {
+        // An entry an elevated run left for another program goes too, where this user may remove it.
+        for (const REGSAM view : kMachineViews)
+            Remove(HKEY_LOCAL_MACHINE, view, kRunKeyPath, "Run value removal");
+        return true;
+    }
+    services.TraceFailure("Run value of the user", static_cast<DWORD>(user));
+    return false;
+}
+
+bool CAutoRun::MachineEntryStarts(REGSAM view, const std::wstring& command) const
+{
+    // Room for one character more than a command of ours can have, and its zero.
+    wchar_t stored[kMaxAutoRunCommandChars + 2];
+    DWORD size = sizeof stored;
+    if (ReadRegistryValue(HKEY_LOCAL_MACHINE, view, kRunKeyPath, kAutoRunValueName, stored, size) != ERROR_SUCCESS)
+        return false;
+    const std::wstring text = DecodeProfileString(reinterpret_cast<const std::uint8_t*>(stored), size);
+    // Paths are the same whatever their case.
+    return ::CompareStringOrdinal(text.c_str(), static_cast<int>(text.size()), command.c_str(),
+                                  static_cast<int>(command.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool CAutoRun::EnableRecord(HKEY root, REGSAM view) const
+{
+    const wchar_t* keyPath = RecordKeyPath(root, view);
+    std::uint8_t record[16];
+    DWORD size = sizeof record;
+    const LONG status = ReadRegistryValue(root, kRecordView, keyPath, kAutoRunValueName, record, size);
+    if (status == ERROR_FILE_NOT_FOUND || (status == ERROR_SUCCESS && StartupRecordEnabled(record, size)))
+        return true;
+    // Without its record an entry starts, as one Windows has never been told to stop.
+    return Remove(root, kRecordView, keyPath, "Startup apps record removal");
+}
+
+bool CAutoRun::Remove(HKEY root, REGSAM view, const wchar_t* keyPath, const char* traceName) const
+{
+    ISystemServices& services = m_app.Services();
+    const LONG status = services.DeleteRunValue(root, view, keyPath, kAutoRunValueName);
+    if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND)
+        return true;
+    services.TraceFailure(traceName, static_cast<DWORD>(status));
     return false;
 }
 
 bool CAutoRun::Disable(HWND owner) const
 {
-    ISystemServices& services = m_app.Services();
     bool removed = true;
-    const auto remove = [&](HKEY root, REGSAM view) {
-        const LONG status = services.DeleteRunValue(root, view, kRunKeyPath, kAutoRunValueName);
-        if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND)
-            return;
-        services.TraceFailure("Run value removal", static_cast<DWORD>(status));
-        removed = false;
-    };
-    for (const REGSAM view : kMachineViews)
-        remove(HKEY_LOCAL_MACHINE, view);
-    remove(HKEY_CURRENT_USER, 0);
+    for (const EntryPlace& place : kEntryPlaces)
+        removed &= Remove(place.Root(), place.view, kRunKeyPath, "Run value removal");
+    // Their switches go with them where the user may; one that stays starts nothing.
+    for (const EntryPlace& place : kEntryPlaces)
+        Remove(place.Root(), kRecordView, RecordKeyPath(place.Root(), place.view), "Startup apps record removal");
     if (!removed)
         m_app.ShowMessage(owner, L"Failed to remove from startup", MB_OK);
     return removed;

@@ -17,16 +17,28 @@ class CAutoRun {
 public:
     explicit CAutoRun(const CAppContext& app);
 
-    // Writes the entry for programPath, or for the running executable when that is
-    // empty: machine-wide when Windows allows it, otherwise for this user, and
-    // removes a copy from the other key, which would start the program twice.
+    // Makes one entry start programPath, or the running executable when that is
+    // empty: machine-wide when Windows allows it, otherwise a machine-wide entry
+    // of an elevated run that already starts it, otherwise one for this user; and
+    // removes the copies elsewhere, which would start the program twice. The
+    // Startup apps switches of the entry are turned back on where the user may:
+    // ticking the box is the latest choice.
     // False once the user has been told (in a message box over owner) that it failed.
     bool Enable(HWND owner, std::wstring programPath) const;
     // Removes the entry wherever it may be: the machine-wide key in both registry
-    // views, and this user's key. False once the user has been told that one of
-    // them stays (a machine-wide entry needs the rights of whoever wrote it).
+    // views, and this user's key, with their Startup apps records. False once the
+    // user has been told that an entry stays (a machine-wide entry needs the
+    // rights of whoever wrote it).
     bool Disable(HWND owner) const;
 
 private:
+    bool WriteEntry(const std::wstring& command) const;
+    bool MachineEntryStarts(REGSAM view, const std::wstring& command) const;
+    // Removes the Startup apps record of the entry in root's Run key (in view) when
+    // it keeps the entry from starting; false when such a record stays.
+    bool EnableRecord(HKEY root, REGSAM view) const;
+    // False, traced, when the value is there and stays.
+    bool Remove(HKEY root, REGSAM view, const wchar_t* keyPath, const char* traceName) const;
+
     const CAppContext& m_app;
 };

@@ -21,3 +21,8 @@ std::optional<std::wstring> BuildAutoRunCommand(std::wstring_view programPath)
     command += kHideArgument;
     return command;
 }
+
+bool StartupRecordEnabled(const std::uint8_t* data, std::size_t size)
+{
+    return size == 12 && (data[0] & 1) == 0;
+}

@@ -76,8 +76,14 @@ void CMonitorOff::Finish()
     // Requests that come while the command is handled queue behind it.
     m_phase = Phase::Sending;
     services.SendMonitorOff(m_window);
-    if (m_choices.LockChosen())
-        services.LockWorkstation();
+    if (m_choices.LockChosen() && !services.LockWorkstation()) {
+        services.TraceFailure("LockWorkStation", ::GetLastError());
+        m_choices.LockFailed();
+    }
+    // A Cancel meanwhile has dropped this run and the queue, and a Request after
+    // it may have started the next run, whose timer already runs.
+    if (m_phase != Phase::Sending)
+        return;
     m_phase = Phase::Idle;
     StartNext();
 }

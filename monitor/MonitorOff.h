@@ -13,11 +13,13 @@
 #include <vector>
 
 // What the action asks of its owner: the delay as each run starts, and the lock
-// choice once the display is off, so a choice stored meanwhile counts.
+// choice once the display is off, so a choice stored meanwhile counts. And what
+// it tells: a lock that failed, which the user must not be left to believe in.
 class IMonitorOffChoices {
 public:
     virtual int DelaySeconds() = 0;
     virtual bool LockChosen() = 0;
+    virtual void LockFailed() = 0;
 
 protected:
     ~IMonitorOffChoices() = default;

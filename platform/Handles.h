@@ -26,6 +26,13 @@ using UniqueIcon = UniqueHandle<HICON, &::DestroyIcon>;
 using UniqueModule = UniqueHandle<HMODULE, &::FreeLibrary>;
 using UniqueKernelHandle = UniqueHandle<HANDLE, &::CloseHandle>;
 
+// CreateFileW and CreateToolhelp32Snapshot fail with INVALID_HANDLE_VALUE, not
+// null: this owner holds nothing then, so a test of it says whether the call worked.
+inline UniqueKernelHandle OwnFileHandle(HANDLE handle)
+{
+    return UniqueKernelHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
 // For a call that hands back a new handle through a pointer:
 //     ::RegOpenKeyExW(root, path, 0, access, put(key));
 // The owner lets go of what it held, and takes the new handle once the call's

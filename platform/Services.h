@@ -35,8 +35,9 @@ public:
     // Returns ERROR_SUCCESS, or the status of the open or the write that failed.
     virtual LONG WriteRunValue(HKEY root, const wchar_t* keyPath, const std::wstring& name,
                                const std::wstring& command) = 0;
-    // Removes it from the given registry view (0, KEY_WOW64_32KEY or KEY_WOW64_64KEY).
-    // ERROR_SUCCESS, ERROR_FILE_NOT_FOUND when there is no such value, or why it stays.
+    // Removes it, or its Startup apps record, from the given registry view (0,
+    // KEY_WOW64_32KEY or KEY_WOW64_64KEY). ERROR_SUCCESS, ERROR_FILE_NOT_FOUND when
+    // there is no such value, or why it stays.
     virtual LONG DeleteRunValue(HKEY root, REGSAM view, const wchar_t* keyPath, const std::wstring& name) = 0;
 
     // ShellExecuteW "open"; above 32 on success.

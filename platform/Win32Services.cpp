@@ -1,6 +1,7 @@
 #include "platform/Services.h"
 
 #include "platform/Handles.h"
+#include "platform/Registry.h"
 
 #include <vector>
 
@@ -72,13 +73,11 @@ LONG Win32Services::DeleteRunValue(HKEY root, REGSAM view, const wchar_t* keyPat
 {
     // Looked for first with the right to read, which every user has: a user without
     // the right to change the key is only refused where there is something to remove.
-    UniqueKey key;
-    LONG status = ::RegOpenKeyExW(root, keyPath, 0, KEY_QUERY_VALUE | view, put(key));
+    DWORD size = 0;
+    LONG status = ReadRegistryValue(root, view, keyPath, name.c_str(), nullptr, size);
     if (status != ERROR_SUCCESS)
         return status;  // no key: no value either (ERROR_FILE_NOT_FOUND)
-    status = ::RegQueryValueExW(key.get(), name.c_str(), nullptr, nullptr, nullptr, nullptr);
-    if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA)
-        return status;
+    UniqueKey key;
     status = ::RegOpenKeyExW(root, keyPath, 0, KEY_SET_VALUE | view, put(key));
     if (status != ERROR_SUCCESS)
         return status;

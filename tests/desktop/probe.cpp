@@ -63,8 +63,8 @@ HWND VisibleBalloon()
 
 bool ProcessRuns()
 {
-    const UniqueKernelHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot || snapshot.get() == INVALID_HANDLE_VALUE)
+    const UniqueKernelHandle snapshot = OwnFileHandle(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot)
         return true;  // unknown: never claim it is gone
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;

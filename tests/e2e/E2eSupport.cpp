@@ -48,8 +48,8 @@ INPUT KeyInput(WORD virtualKey, bool up)
 // The machine field of the file's PE header; 0 when it is no PE file.
 WORD PeMachine(const std::wstring& path)
 {
-    const UniqueKernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    const UniqueKernelHandle file = OwnFileHandle(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return 0;
     const auto readAt = [&](LONG offset, void* data, DWORD size) {
@@ -267,11 +267,10 @@ bool EnableCallTrace()
 }
 
 CallTrace::CallTrace()
-    : m_file(::CreateFileW(g_tracePath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+    : m_file(OwnFileHandle(::CreateFileW(g_tracePath.c_str(), GENERIC_READ,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)))
 {
-    if (m_file.get() == INVALID_HANDLE_VALUE)
-        m_file.release();
     LARGE_INTEGER size{};
     if (m_file && ::GetFileSizeEx(m_file.get(), &size))
         m_offset = size.QuadPart;

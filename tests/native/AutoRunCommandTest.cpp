@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,3 +49,25 @@ TEST(AutoRunCommandTest, APathWithAQuoteCannotBreakOutOfItsQuotes)
 }
 
 } // namespace
+
+TEST(StartupRecordTest, OnlyTwelveBytesWithAnEvenFirstOneLetTheEntryStart)
+{
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool enabled;
+    } cases[] = {
+        {"enabled, as Task Manager writes it", {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},
+        {"enabled, with a time", {6, 0, 0, 0, 0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xde, 0x01}, true},
+        {"disabled", {3, 0, 0, 0, 0xd4, 0x0d, 0x43, 0x8d, 0xc8, 0x3b, 0xd9, 0x01}, false},
+        {"disabled, another odd first byte", {0x63, 0x60, 0x60, 0x60, 0x62, 0xf9, 0x8c, 0x76, 0xc5, 0x3b, 0xd9, 0x91},
+         false},
+        {"too short", {2, 0, 0, 0}, false},
+        {"too long", std::vector<std::uint8_t>(13, 0), false},
+        {"empty", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StartupRecordEnabled(c.bytes.data(), c.bytes.size()), c.enabled);
+    }
+}

@@ -7,6 +7,8 @@
 #include "platform/Handles.h"
 #include "res/resource.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <utility>
 
@@ -38,8 +40,8 @@ public:
         const size_t folderEnd = m_path.rfind(L'\\');
         if (folderEnd != std::wstring::npos && folderEnd > 2)
             m_folder = ::CreateDirectoryW(m_path.substr(0, folderEnd).c_str(), nullptr) ? m_path.substr(0, folderEnd) : L"";
-        const UniqueKernelHandle file(::CreateFileW(m_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        const UniqueKernelHandle file = OwnFileHandle(::CreateFileW(m_path.c_str(), GENERIC_WRITE, 0, nullptr,
+                                                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         EXPECT_TRUE(file) << "cannot create the scratch file";
     }
     ~ScratchFile()
@@ -62,12 +64,60 @@ std::vector<std::wstring> RunKeyCalls(const RecordingServices& services)
     return services.CallsStartingWith({L"WriteRunValue ", L"DeleteRunValue "});
 }
 
-const std::vector<std::wstring> kWrittenMachineWide = {L"WriteRunValue HKLM Quelmo", L"DeleteRunValue HKCU Quelmo"};
+// The test program is a 64-bit one: its machine-wide entry is in the 64-bit view.
+const std::vector<std::wstring> kWrittenMachineWide = {L"WriteRunValue HKLM Quelmo", L"DeleteRunValue HKLM/32 Quelmo",
+                                                       L"DeleteRunValue HKCU Quelmo"};
 const std::vector<std::wstring> kWrittenForTheUser = {L"WriteRunValue HKLM Quelmo", L"WriteRunValue HKCU Quelmo",
                                                       L"DeleteRunValue HKLM/64 Quelmo", L"DeleteRunValue HKLM/32 Quelmo"};
 const std::vector<std::wstring> kBothWritesTried = {L"WriteRunValue HKLM Quelmo", L"WriteRunValue HKCU Quelmo"};
-const std::vector<std::wstring> kRemovedEverywhere = {L"DeleteRunValue HKLM/64 Quelmo", L"DeleteRunValue HKLM/32 Quelmo",
-                                                      L"DeleteRunValue HKCU Quelmo"};
+const std::vector<std::wstring> kRemovedEverywhere = {
+    L"DeleteRunValue HKLM/64 Quelmo",
+    L"DeleteRunValue HKLM/32 Quelmo",
+    L"DeleteRunValue HKCU Quelmo",
+    L"DeleteRunValue HKLM/64 record Run Quelmo",
+    L"DeleteRunValue HKLM/64 record Run32 Quelmo",
+    L"DeleteRunValue HKCU/64 record Run Quelmo"};
+
+// Where Explorer keeps the Startup apps switches: the user's, the machine key's
+// 64-bit view's and its 32-bit view's entries. All in the 64-bit view.
+constexpr wchar_t kRecordKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+constexpr wchar_t kRecordKey32[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run32";
+
+std::vector<std::uint8_t> Record(std::uint8_t state, size_t size = 12)
+{
+    std::vector<std::uint8_t> bytes(size, 0);
+    if (size > 0)
+        bytes[0] = state;
+    if (size > 4)
+        bytes[4] = 0x5a;  // a time of change
+    return bytes;
+}
+
+// Values the test plants in the prefix's registry, gone again with the object.
+class PlantedValues {
+public:
+    PlantedValues() = default;
+    PlantedValues(const PlantedValues&) = delete;
+    PlantedValues& operator=(const PlantedValues&) = delete;
+    ~PlantedValues()
+    {
+        for (const Planted& value : m_values)
+            DeleteValue(value.root, value.path, L"Quelmo", value.view);
+    }
+    void Add(HKEY root, const std::wstring& path, REGSAM view, DWORD type, const std::vector<std::uint8_t>& data)
+    {
+        m_values.push_back({root, path, view});
+        WriteValue(root, path, L"Quelmo", type, data.data(), static_cast<DWORD>(data.size()), view);
+    }
+
+private:
+    struct Planted {
+        HKEY root;
+        std::wstring path;
+        REGSAM view;
+    };
+    std::vector<Planted> m_values;
+};
 
 using AutoRunPartTest = PartTest;
 
@@ -136,6 +186,101 @@ TEST_F(AutoRunPartTest, DisableRemovesFromBothMachineViewsAndTheUsersKeyAndTells
 
         EXPECT_EQ(RunKeyCalls(services), kRemovedEverywhere) << "every place is tried";
         ExpectMessageBoxes(services, c.removed ? 0 : 1, L"Failed to remove from startup", app.m_strAppName, owner.get());
+    }
+}
+
+TEST_F(AutoRunPartTest, ATickTurnsBackOnEveryStartupAppsSwitchThatIsOff)
+{
+    TestWindow owner;
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> record;
+        bool removed;
+    } cases[] = {
+        {"enabled", Record(2), false},
+        {"enabled, another even state", Record(6), false},
+        {"disabled", Record(3), true},
+        {"disabled, another odd state", Record(0x63), true},
+        {"not the 12 bytes Windows writes", Record(2, 8), true},
+        {"empty", Record(2, 0), true},
+    };
+    const std::wstring program = L"C:\\Program Files\\Quelmo\\Quelmo.exe";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlantedValues planted;
+        ASSERT_NO_FATAL_FAILURE(planted.Add(HKEY_CURRENT_USER, kRecordKey, KEY_WOW64_64KEY, REG_BINARY, c.record));
+        ASSERT_NO_FATAL_FAILURE(planted.Add(HKEY_LOCAL_MACHINE, kRecordKey, KEY_WOW64_64KEY, REG_BINARY, c.record));
+        ASSERT_NO_FATAL_FAILURE(planted.Add(HKEY_LOCAL_MACHINE, kRecordKey32, KEY_WOW64_64KEY, REG_BINARY, c.record));
+        for (const bool machineRefused : {false, true}) {
+            SCOPED_TRACE(machineRefused ? "written for the user" : "written machine-wide");
+            services = RecordingServices();
+            if (machineRefused)
+                services.runWriteStatus[HKEY_LOCAL_MACHINE] = ERROR_ACCESS_DENIED;
+
+            EXPECT_TRUE(CAutoRun(app).Enable(owner.get(), program));
+            const std::vector<std::wstring> expected =
+                c.removed ? std::vector<std::wstring>{L"DeleteRunValue HKLM/64 record Run Quelmo",
+                                                      L"DeleteRunValue HKLM/64 record Run32 Quelmo",
+                                                      L"DeleteRunValue HKCU/64 record Run Quelmo"}
+                          : std::vector<std::wstring>{};
+            EXPECT_EQ(services.CallsStartingWith(L"DeleteRunValue HKLM/64 record"),
+                      std::vector<std::wstring>(expected.begin(), expected.begin() + (c.removed ? 2 : 0)));
+            EXPECT_EQ(services.CallsStartingWith(L"DeleteRunValue HKCU/64 record"),
+                      std::vector<std::wstring>(expected.begin() + (c.removed ? 2 : 0), expected.end()));
+        }
+    }
+}
+
+TEST_F(AutoRunPartTest, AMachineEntryOfAnElevatedRunThatStartsThisProgramIsTheOneEntry)
+{
+    TestWindow owner;
+    const std::wstring program = L"C:\\Program Files\\Quelmo\\Quelmo.exe";
+    const struct {
+        const char* name;
+        REGSAM view;
+        std::wstring stored;
+        std::optional<std::vector<std::uint8_t>> record;  // of that entry
+        LONG recordRemoval;                               // what removing it answers
+        bool kept;  // the machine entry is the one: no entry for the user
+    } cases[] = {
+        {"this program, 64-bit view", KEY_WOW64_64KEY, RunCommand(program), std::nullopt, ERROR_SUCCESS, true},
+        {"this program in another case, 32-bit view", KEY_WOW64_32KEY,
+         L"\"C:\\PROGRAM FILES\\quelmo\\QUELMO.EXE\"  hide", std::nullopt, ERROR_SUCCESS, true},
+        {"this program, switched off where the user may switch it on", KEY_WOW64_64KEY, RunCommand(program),
+         Record(3), ERROR_SUCCESS, true},
+        {"this program, switched off for good", KEY_WOW64_32KEY, RunCommand(program), Record(3),
+         ERROR_ACCESS_DENIED, false},
+        {"another program", KEY_WOW64_64KEY, RunCommand(L"C:\\Tools\\Quelmo.exe"), std::nullopt, ERROR_SUCCESS,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlantedValues planted;
+        ASSERT_NO_FATAL_FAILURE(
+            planted.Add(HKEY_LOCAL_MACHINE, kRunKeyPath, c.view, REG_SZ, TextBytes(c.stored)));
+        if (c.record) {
+            ASSERT_NO_FATAL_FAILURE(planted.Add(HKEY_LOCAL_MACHINE, c.view == KEY_WOW64_32KEY ? kRecordKey32 : kRecordKey,
+                                                KEY_WOW64_64KEY, REG_BINARY, *c.record));
+        }
+        services = RecordingServices();
+        // This user may change no machine-wide key.
+        services.runWriteStatus[HKEY_LOCAL_MACHINE] = ERROR_ACCESS_DENIED;
+        services.runDeleteStatus = {{L"HKLM/64", ERROR_ACCESS_DENIED}, {L"HKLM/32", ERROR_ACCESS_DENIED},
+                                    {L"HKLM/64 record Run", c.recordRemoval},
+                                    {L"HKLM/64 record Run32", c.recordRemoval}};
+
+        EXPECT_TRUE(CAutoRun(app).Enable(owner.get(), program));
+        EXPECT_TRUE(services.messageBoxes.empty());
+        if (c.kept) {
+            EXPECT_TRUE(services.runWrites.empty()) << "a second entry would start a second copy";
+            EXPECT_EQ(services.CallsStartingWith(L"DeleteRunValue HKCU Quelmo").size(), 1u) << "the user's copy goes";
+        } else {
+            ASSERT_EQ(services.runWrites.size(), 1u);
+            EXPECT_EQ(services.runWrites[0].root, HKEY_CURRENT_USER);
+            // The machine entry could not be removed: a trace says so.
+            EXPECT_NE(std::find(services.tracedCalls.begin(), services.tracedCalls.end(), "Run value removal"),
+                      services.tracedCalls.end());
+        }
     }
 }
 

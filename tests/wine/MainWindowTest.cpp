@@ -130,9 +130,17 @@ TEST_F(MainWindowTest, TheFormsPictureIsTheIconsFirstImageAt128Pixels)
 TEST_F(MainWindowTest, TheMonitorOffCommandReachesTheDefaultProcedureAndLeavesTheWindowAsItWas)
 {
     OpenDialog();
+    // The default procedure does nothing visible with it under Wine: the path is
+    // seen through a command it does act on, which takes the same way.
+    ::SendMessageW(Window(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(::IsIconic(Window())) << "a system command the window leaves alone reaches the default procedure";
+    ::ShowWindow(Window(), SW_RESTORE);
+    EXPECT_FALSE(dialog->OnSysCommand(SC_MONITORPOWER, 2)) << "the window keeps the command to itself";
+
     ::SendMessageW(Window(), WM_SYSCOMMAND, SC_MONITORPOWER, 2);
     Pump();
     EXPECT_TRUE(::IsWindowVisible(Window()));
+    EXPECT_FALSE(::IsIconic(Window()));
     EXPECT_FALSE(dialog->IsModalLoopEnded());
 }
 
@@ -325,8 +333,7 @@ TEST_F(MainWindowTest, DestroyingTheWindowObjectReleasesEachPartOnce)
     const struct {
         const char* name;
         bool windowFirst;  // DestroyWindow, then the object
-        bool iconFirst;    // the icon goes before the hot key
-    } cases[] = {{"the object goes with its window open", false, true}, {"the window goes, then the object", true, false}};
+    } cases[] = {{"the object goes with its window open", false}, {"the window goes, then the object", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         OpenDialog();
@@ -338,9 +345,8 @@ TEST_F(MainWindowTest, DestroyingTheWindowObjectReleasesEachPartOnce)
         CloseDialog();
 
         EXPECT_FALSE(::IsWindow(window));
-        std::vector<std::wstring> expected = {UnregisterCall(window), L"NotifyIcon delete"};
-        if (c.iconFirst)
-            std::swap(expected[0], expected[1]);
+        // Released in one place, in one order, whichever way the window goes.
+        const std::vector<std::wstring> expected = {L"NotifyIcon delete", UnregisterCall(window)};
         EXPECT_EQ(services.CallsStartingWith({L"NotifyIcon", L"RegisterHotKey", L"UnregisterHotKey"}), expected);
         ASSERT_EQ(services.iconRecords.size(), 1u);
         // The record still names the window and identifier the icon was added with.

@@ -6,6 +6,7 @@
 #include "monitor/MonitorOff.h"
 #include "res/resource.h"
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -28,6 +29,8 @@ protected:
     TestWindow window;
     int delaySeconds = 0;
     bool lock = false;
+    // Runs while the command is being handled, before the action goes on.
+    std::function<void()> duringSend;
     CMonitorOff action{app, *this};
 
 private:
@@ -36,8 +39,11 @@ private:
     {
         // Asked once the display is off, so a choice stored meanwhile counts.
         services.calls.push_back(L"asked");
+        if (duringSend)
+            duringSend();
         return lock;
     }
+    void LockFailed() override { services.calls.push_back(L"told: lock failed"); }
 };
 
 TEST_F(MonitorOffPartTest, WaitsASecondAndTheClampedDelayThenSwitchesOffThenAsksAboutTheLock)
@@ -72,6 +78,55 @@ TEST_F(MonitorOffPartTest, WaitsASecondAndTheClampedDelayThenSwitchesOffThenAsks
         // Idle again: no timer left running.
         EXPECT_FALSE(TimerRuns());
         EXPECT_FALSE(action.IsPending());
+    }
+}
+
+TEST_F(MonitorOffPartTest, AFailedLockIsTracedAndToldToTheOwner)
+{
+    lock = true;
+    services.lockResult = FALSE;
+    action.Request(window.get());
+    ASSERT_TRUE(Elapse());
+    const std::vector<std::wstring> expected = {MonitorOffTimerCall(1000), Sent(), L"asked", L"Lock",
+                                                L"told: lock failed"};
+    EXPECT_EQ(services.calls, expected);
+    EXPECT_EQ(services.tracedCalls, std::vector<std::string>{"LockWorkStation"});
+    EXPECT_EQ(services.tracedErrors, std::vector<DWORD>{ERROR_ACCESS_DENIED});
+    EXPECT_FALSE(action.IsPending());
+}
+
+TEST_F(MonitorOffPartTest, ACancelAndARequestWhileTheCommandIsHandledStartAFreshRun)
+{
+    const struct {
+        const char* name;
+        bool cancel;
+        bool request;
+    } cases[] = {
+        {"cancel, then a request", true, true},
+        {"cancel alone", true, false},
+        {"a request alone", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.calls.clear();
+        duringSend = [&] {
+            if (c.cancel)
+                action.Cancel();
+            if (c.request)
+                action.Request(window.get());
+        };
+        action.Request(window.get());
+        ASSERT_TRUE(Elapse());
+        duringSend = nullptr;
+
+        EXPECT_EQ(action.IsPending(), c.request);
+        EXPECT_EQ(TimerRuns(), c.request) << "a timer ticks for no run, or a run has no timer";
+        if (c.request) {
+            ASSERT_TRUE(Elapse());
+            EXPECT_EQ(services.CallsStartingWith(L"MonitorOff"), (std::vector<std::wstring>{Sent(), Sent()}));
+        }
+        EXPECT_FALSE(action.IsPending());
+        EXPECT_FALSE(TimerRuns());
     }
 }
 
@@ -256,6 +311,29 @@ TEST_F(MonitorOffTest, TheTrayCommandWaitsThenSwitchesOffThenLocksByTheStoredCho
         EXPECT_FALSE(services.TimerInterval(Window(), kMonitorOffTimerId));
         CloseDialog();
     }
+}
+
+TEST_F(MonitorOffTest, AFailedLockShowsABalloonFromTheIcon)
+{
+    SetProfileDword(L"Lock", 1);
+    OpenDialog();
+    services.lockResult = FALSE;
+    Command(ID_TRAY_MONITOR_OFF);
+    ASSERT_TRUE(services.ElapseTimer(Window(), kMonitorOffTimerId));
+
+    ASSERT_FALSE(services.iconRecords.empty());
+    const NOTIFYICONDATAW& balloon = services.iconRecords.back();
+    EXPECT_TRUE(balloon.uFlags & NIF_INFO);
+    EXPECT_EQ(std::wstring(balloon.szInfoTitle), L"Quelmo");
+    EXPECT_EQ(std::wstring(balloon.szInfo), L"显示器已关闭,但未能锁定计算机。");
+    EXPECT_EQ(services.tracedCalls, std::vector<std::string>{"LockWorkStation"});
+
+    // A lock that works says nothing.
+    services.lockResult = TRUE;
+    const size_t records = services.iconRecords.size();
+    Command(ID_TRAY_MONITOR_OFF);
+    ASSERT_TRUE(services.ElapseTimer(Window(), kMonitorOffTimerId));
+    EXPECT_EQ(services.iconRecords.size(), records);
 }
 
 TEST_F(MonitorOffTest, AnyHotKeyMessageStartsARunAndPressesDuringItFollowOneByOne)

@@ -1,5 +1,9 @@
 #include "RecordingServices.h"
 
+#include "monitor/AutoRun.h"
+
+#include <cwchar>
+
 #include <iterator>
 
 std::wstring RootName(HKEY root)
@@ -57,7 +61,9 @@ void RecordingServices::SendMonitorOff(HWND window)
 BOOL RecordingServices::LockWorkstation()
 {
     calls.push_back(L"Lock");
-    return TRUE;
+    if (!lockResult)
+        ::SetLastError(ERROR_ACCESS_DENIED);
+    return lockResult;
 }
 
 BOOL RecordingServices::RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey)
@@ -135,6 +141,9 @@ LONG RecordingServices::DeleteRunValue(HKEY root, REGSAM view, const wchar_t* ke
         location += L"/64";
     else if (view == KEY_WOW64_32KEY)
         location += L"/32";
+    // A Startup apps record: named by its key's last part, "Run" or "Run32".
+    if (std::wstring_view(keyPath) != kRunKeyPath)
+        location += std::wstring(L" record ") + (std::wcsrchr(keyPath, L'\\') + 1);
     calls.push_back(L"DeleteRunValue " + location + L" " + name);
     runKeyPaths.push_back(keyPath);
     const auto scripted = runDeleteStatus.find(location);

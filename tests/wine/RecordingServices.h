@@ -53,7 +53,8 @@ public:
 
     // Scripted answers.
     std::map<HKEY, LONG> runWriteStatus;  // absent: ERROR_SUCCESS
-    // By location as recorded ("HKLM/64", "HKLM/32", "HKCU"); absent: ERROR_SUCCESS.
+    // By location as recorded ("HKLM/64", "HKLM/32", "HKCU", or for a Startup apps
+    // record "HKLM/64 record Run32" and the like); absent: ERROR_SUCCESS.
     std::map<std::wstring, LONG> runDeleteStatus;
     // NIM_ADD answers in turn; once they run out, notifyIconResult answers.
     std::vector<BOOL> notifyIconAddResults;
@@ -62,6 +63,8 @@ public:
     UINT startProcessResult = 33;
     BOOL registerHotKeyResult = TRUE;
     BOOL startTimerResult = TRUE;
+    // FALSE: the lock fails with ERROR_ACCESS_DENIED, as a policy without "Lock" has it.
+    BOOL lockResult = TRUE;
     UINT menuChoice = 0;  // a command the user picks in the next popup menu, 0 for none
 
     BOOL StartTimer(HWND window, UINT_PTR id, UINT milliseconds) override;
