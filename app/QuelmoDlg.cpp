@@ -59,7 +59,10 @@ BOOL CQuelmoDlg::OnInitDialog()
     m_form.SetDelayRange(m_hWnd);
     m_trayIcon.Add(m_hWnd, m_smallIcon.get());
     RegisterConfiguredHotKey();
-    return TRUE;  // the focus goes to the first tab stop, "保存"
+    // The focus goes to the first tab stop, "保存"; but not in a hidden start,
+    // where setting it would activate the window and take the focus from the
+    // program the user is typing into. It goes there when the tray shows the window.
+    return theApp.m_bShowWindow;
 }
 
 void CQuelmoDlg::AddSystemMenuItem()
@@ -79,6 +82,15 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
     switch (message) {
     case WM_SYSCOMMAND:
         return OnSysCommand(static_cast<UINT>(wParam), lParam);
+    case WM_WINDOWPOSCHANGING:
+        // Started hidden: the dialog shows itself as it is made, which would flash
+        // the window, give it a taskbar button and the focus until its first paint
+        // hides it again. Until the tray shows it, it is neither shown nor activated.
+        if (!theApp.m_bShowWindow) {
+            auto& position = *reinterpret_cast<WINDOWPOS*>(lParam);
+            position.flags = (position.flags & ~SWP_SHOWWINDOW) | SWP_NOACTIVATE;
+        }
+        break;
     case WM_PAINT:
         OnPaint();
         return true;

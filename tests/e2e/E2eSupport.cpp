@@ -191,21 +191,14 @@ namespace {
 
 std::wstring g_tracePath;
 
-// One line of the relay trace, such as
-//   898.916:0130:0134:Call user32.SendMessageW(00020032,00000112,0000f170,00000002) ret=1400081ff
-// (tick, process, thread, call); nothing for any other line.
-std::optional<TracedCall> ParseTraceLine(std::string_view line)
+// The call of a traced function: its kind, and the text of a debug line.
+bool ParseTracedFunction(std::string_view call, TracedCall& traced)
 {
-    const size_t callAt = line.find(":Call ");
-    if (callAt == std::string_view::npos)
-        return std::nullopt;
     // The function without its module, whose name the trace spells either way.
-    std::string_view call = line.substr(callAt + 6);
     const size_t dot = call.find('.');
     if (dot == std::string_view::npos)
-        return std::nullopt;
+        return false;
     call.remove_prefix(dot + 1);
-    TracedCall traced{};
     if (call.rfind("LockWorkStation(", 0) == 0) {
         traced.kind = TracedCall::Kind::Lock;
     } else if (call.rfind("OutputDebugStringW(", 0) == 0) {
@@ -213,7 +206,7 @@ std::optional<TracedCall> ParseTraceLine(std::string_view line)
         const size_t open = call.find("L\"");
         const size_t close = call.rfind("\")");
         if (open == std::string_view::npos || close == std::string_view::npos || close < open + 2)
-            return std::nullopt;
+            return false;
         traced.kind = TracedCall::Kind::DebugText;
         traced.text = std::string(call.substr(open + 2, close - open - 2));
     } else if (call.rfind("SendMessageW(", 0) == 0) {
@@ -225,13 +218,40 @@ std::optional<TracedCall> ParseTraceLine(std::string_view line)
             char* end = nullptr;
             value = std::strtoull(next, &end, 16);
             if (end == next)
-                return std::nullopt;
+                return false;
             next = *end == ',' ? end + 1 : end;
         }
         if (values[1] != WM_SYSCOMMAND || values[2] != SC_MONITORPOWER || values[3] != 2)
-            return std::nullopt;
+            return false;
         traced.kind = TracedCall::Kind::MonitorOff;
     } else {
+        return false;
+    }
+    return true;
+}
+
+// One line of the relay trace, such as
+//   898.916:0130:0134:Call user32.SendMessageW(00020032,00000112,0000f170,00000002) ret=1400081ff
+//   898.917:0130:0134:Call window proc 0000000140004BE0 (hwnd=0000000000040058,msg=WM_NCPAINT,wp=00000001,lp=00000000)
+// (tick, process, thread, call); nothing for any other line.
+std::optional<TracedCall> ParseTraceLine(std::string_view line)
+{
+    const size_t callAt = line.find(":Call ");
+    if (callAt == std::string_view::npos)
+        return std::nullopt;
+    std::string_view call = line.substr(callAt + 6);
+    TracedCall traced{};
+    if (call.rfind("window proc ", 0) == 0) {
+        const size_t windowAt = call.find("(hwnd=");
+        const size_t messageAt = call.find(",msg=");
+        if (windowAt == std::string_view::npos || messageAt == std::string_view::npos || messageAt < windowAt)
+            return std::nullopt;
+        traced.kind = TracedCall::Kind::WindowMessage;
+        traced.window = std::strtoull(std::string(call.substr(windowAt + 6, messageAt - windowAt - 6)).c_str(),
+                                      nullptr, 16);
+        const std::string_view message = call.substr(messageAt + 5);
+        traced.text = std::string(message.substr(0, message.find(',')));
+    } else if (!ParseTracedFunction(call, traced)) {
         return std::nullopt;
     }
     // The header: seconds.milliseconds:process:thread
@@ -325,6 +345,15 @@ std::vector<std::string> CallTrace::DebugLines(DWORD processId)
         if (call.kind == TracedCall::Kind::DebugText)
             lines.push_back(call.text);
     return lines;
+}
+
+std::vector<std::string> CallTrace::MessagesTo(DWORD processId, HWND window)
+{
+    std::vector<std::string> names;
+    for (const TracedCall& call : Of(processId))
+        if (call.kind == TracedCall::Kind::WindowMessage && call.window == reinterpret_cast<ULONGLONG>(window))
+            names.push_back(call.text);
+    return names;
 }
 
 std::vector<ULONGLONG> CallTrace::WaitForMonitorOff(DWORD processId, size_t count, DWORD timeoutMs)

@@ -74,11 +74,15 @@ long long LongestStallMs(HWND window, long long enoughMs, DWORD timeoutMs = kPat
 bool EnableCallTrace();
 
 struct TracedCall {
-    enum class Kind { MonitorOff, Lock, DebugText };
+    // WindowMessage: a message handed to a window procedure of the program.
+    enum class Kind { MonitorOff, Lock, DebugText, WindowMessage };
     Kind kind;
     DWORD processId;
     ULONGLONG tickMs;  // Wine's tick count, the clock GetTickCount64 reads
-    std::string text;  // of DebugText, escaped as the trace writes it ("\\n" for a new line)
+    // Of DebugText, escaped as the trace writes it ("\\n" for a new line); of
+    // WindowMessage, the message's name, such as "WM_NCPAINT".
+    std::string text;
+    ULONGLONG window = 0;  // of WindowMessage
 };
 
 // The calls traced from its making on.
@@ -94,6 +98,8 @@ public:
     std::vector<ULONGLONG> LockTicks(DWORD processId) { return Ticks(processId, TracedCall::Kind::Lock); }
     // What the process wrote to the debug output, a line a call.
     std::vector<std::string> DebugLines(DWORD processId);
+    // The names of the messages the window got, in order.
+    std::vector<std::string> MessagesTo(DWORD processId, HWND window);
     // Waits until the process has sent `count` display-off commands; their ticks.
     std::vector<ULONGLONG> WaitForMonitorOff(DWORD processId, size_t count, DWORD timeoutMs = kPatienceMs);
 
