@@ -6,6 +6,7 @@
 //   probe DESKTOP menu open|closed [SECONDS]      (open prints the menu's screen rectangle)
 //   probe DESKTOP process running|gone [SECONDS]
 //   probe DESKTOP balloon shown|gone [SECONDS]    (shown prints the balloon's screen rectangle)
+//   probe DESKTOP lockballoon shown|gone [SECONDS]   (the same, for the balloon of a failed lock)
 //   probe DESKTOP hold SECONDS
 //   probe DESKTOP holdkey SECONDS
 //
@@ -33,6 +34,7 @@ constexpr wchar_t kPopupMenuClass[] = L"#32768";
 // Wine's tray shows a balloon as a tooltip window; its text answers WM_GETTEXT.
 constexpr wchar_t kTooltipClass[] = L"tooltips_class32";
 constexpr wchar_t kTakenKeyText[] = L"已被其他程序占用";
+constexpr wchar_t kLockFailedText[] = L"未能锁定计算机";
 
 using UniqueDesktop = UniqueHandle<HDESK, &::CloseDesktop>;
 
@@ -46,7 +48,7 @@ HWND VisibleWindow(const wchar_t* className, const wchar_t* title)
     return nullptr;
 }
 
-HWND VisibleBalloon()
+HWND VisibleBalloon(const wchar_t* saying)
 {
     HWND window = nullptr;
     while ((window = ::FindWindowExW(nullptr, window, kTooltipClass, nullptr)) != nullptr) {
@@ -55,7 +57,7 @@ HWND VisibleBalloon()
         if (::IsWindowVisible(window) &&
             ::SendMessageTimeoutW(window, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text), SMTO_BLOCK,
                                   2000, &copied) &&
-            std::wcsstr(text, kTakenKeyText))
+            std::wcsstr(text, saying))
             return window;
     }
     return nullptr;
@@ -89,8 +91,8 @@ bool Check(const std::wstring& what, const std::wstring& state, std::wstring& se
             ::GetWindowRect(menu, &rect);
             std::printf("%ld %ld %ld %ld\n", rect.left, rect.top, rect.right, rect.bottom);
         }
-    } else if (what == L"balloon") {
-        const HWND balloon = VisibleBalloon();
+    } else if (what == L"balloon" || what == L"lockballoon") {
+        const HWND balloon = VisibleBalloon(what == L"balloon" ? kTakenKeyText : kLockFailedText);
         seen = balloon ? L"shown" : L"gone";
         if (balloon && state == L"shown") {
             RECT rect{};
@@ -111,7 +113,7 @@ bool Known(const std::wstring& what, const std::wstring& state)
         return state == L"open" || state == L"closed";
     if (what == L"process")
         return state == L"running" || state == L"gone";
-    if (what == L"balloon")
+    if (what == L"balloon" || what == L"lockballoon")
         return state == L"shown" || state == L"gone";
     return false;
 }
@@ -149,7 +151,7 @@ int wmain(int argc, wchar_t** argv)
     const bool holdKey = argc == 4 && std::wstring(argv[2]) == L"holdkey";
     const bool hold = (argc == 4 && std::wstring(argv[2]) == L"hold") || holdKey;
     if (!hold && (argc < 4 || argc > 5 || !Known(argv[2], argv[3]))) {
-        std::fprintf(stderr, "usage: probe DESKTOP window|menu|process|balloon STATE [SECONDS]\n"
+        std::fprintf(stderr, "usage: probe DESKTOP window|menu|process|balloon|lockballoon STATE [SECONDS]\n"
                              "       probe DESKTOP hold|holdkey SECONDS\n");
         return 2;
     }

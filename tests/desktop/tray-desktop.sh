@@ -240,4 +240,23 @@ fi
 exec 8>&-
 wait "$holder_pid" || fail "the key holder" "it ended badly: $(tr -d '\r' <"$work/holder.out")"
 
+# ---- a lock that fails (Wine's always does) is not kept from the user ----
+# "Lock" is read when the display goes off, so the running program takes it now.
+DISPLAY= "$wine" reg add 'HKCU\Software\Quelmo\Quelmo\Property' /v Lock /t REG_DWORD /d 1 /f >/dev/null 2>&1
+xdotool mousemove "$icon_cx" "$icon_cy" click 3
+if menu=$(probe menu open); then
+  read -r menu_l menu_t menu_r menu_b <<<"$menu"
+  # The middle of the top third: "关闭显示器(...)".
+  xdotool mousemove $((dx + menu_l + 30)) $((dy + menu_t + (menu_b - menu_t) / 6)) click 1
+  if balloon=$(probe lockballoon shown); then
+    pass "a failed lock: a balloon at the icon says so ($balloon)"
+    shot lock-balloon
+  else
+    shot lock-balloon
+    fail "a failed lock: a balloon at the icon says so" "balloon: $balloon (see $last_shot)"
+  fi
+else
+  fail "right click on the icon opens the menu, for the display-off item" "menu: $menu"
+fi
+
 finish

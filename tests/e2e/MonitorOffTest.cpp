@@ -26,6 +26,20 @@ protected:
     }
     // Once this answers, the handling of the command, the lock included, is over.
     void Settled() { ASSERT_GE(ProbeMs(window), 0) << "the window does not answer"; }
+    // The debug lines that tell of a failed lock, each written after a lock call.
+    std::vector<std::string> LockFailureLinesAfterTheLock()
+    {
+        const std::string failed = "Quelmo: LockWorkStation failed, error ";
+        std::vector<std::string> lines;
+        bool lockCalled = false;
+        for (const TracedCall& call : calls.Of(program->Id())) {
+            if (call.kind == TracedCall::Kind::Lock)
+                lockCalled = true;
+            else if (call.kind == TracedCall::Kind::DebugText && call.text.rfind(failed, 0) == 0)
+                lines.push_back(lockCalled ? call.text : "before the lock: " + call.text);
+        }
+        return lines;
+    }
 };
 
 struct TimingCase {
@@ -64,11 +78,17 @@ TEST_P(MonitorOffTimingTest, SendsTheCommandASecondPlusTheDelayAfterThePressThen
 
     ASSERT_NO_FATAL_FAILURE(Settled());
     const std::vector<ULONGLONG> locked = calls.LockTicks(program->Id());
+    // Wine's LockWorkStation always fails, which the program must not keep to itself.
+    const std::vector<std::string> lockFailures = LockFailureLinesAfterTheLock();
     if (c.locks) {
         ASSERT_EQ(locked.size(), 1u) << "the workstation was not locked";
         EXPECT_GE(locked[0], sent[0]) << "locked before the display went off";
+        // Wine's answer is ERROR_CALL_NOT_IMPLEMENTED.
+        EXPECT_EQ(lockFailures, std::vector<std::string>{"Quelmo: LockWorkStation failed, error 120\\n"})
+            << "the failed lock left no line, or not after the call";
     } else {
         EXPECT_EQ(locked, std::vector<ULONGLONG>{});
+        EXPECT_EQ(lockFailures, std::vector<std::string>{});
     }
     EXPECT_EQ(MonitorOffTicks().size(), 1u);
     EXPECT_FALSE(Visible());
