@@ -110,8 +110,10 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
 
 void DeleteRunEntries()
 {
-    for (const RunPlace& place : kRunPlaces)
+    for (const RunPlace& place : kRunPlaces) {
         DeleteValue(place.root, kRunKey, L"Quelmo", place.view);
+        DeleteValue(place.root, StartupRecordKey(place), L"Quelmo", KEY_WOW64_64KEY);
+    }
 }
 
 // ---- windows ----

@@ -46,6 +46,17 @@ struct RunPlace {
 };
 inline const RunPlace kRunPlaces[] = {
     {HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY}, {HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY}, {HKEY_CURRENT_USER, 0}};
+// Where Windows keeps the Startup apps switch of each of those entries: all in
+// the 64-bit view, the machine key's 32-bit view's under "Run32".
+inline constexpr wchar_t kStartupApprovedKey[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+inline constexpr wchar_t kStartupApprovedKey32[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run32";
+inline const wchar_t* StartupRecordKey(const RunPlace& place)
+{
+    return place.view == KEY_WOW64_32KEY ? kStartupApprovedKey32 : kStartupApprovedKey;
+}
+// The entries and their switches.
 void DeleteRunEntries();
 
 // ---- windows of another process ----

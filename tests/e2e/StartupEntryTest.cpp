@@ -118,4 +118,53 @@ TEST_F(StartupEntryTest, UntickingRemovesTheEntriesOfBothMachineViewsAndTheUser)
             << "an entry stayed in view 0x" << std::hex << place.view;
 }
 
+// A Startup apps switch turned off, as Task Manager leaves it: 3, then the time.
+const std::vector<std::uint8_t> kDisabledRecord = {3, 0, 0, 0, 0xd4, 0x0d, 0x43, 0x8d, 0xc8, 0x3b, 0xd9, 0x01};
+
+bool RecordDisables(const RunPlace& place)
+{
+    const auto record = ReadValue(place.root, StartupRecordKey(place), L"Quelmo", KEY_WOW64_64KEY);
+    return record && !(record->data.size() == 12 && (record->data[0] & 1) == 0);
+}
+
+TEST_F(StartupEntryTest, TickingLeavesOneEntryThatNoStartupAppsSwitchHoldsBack)
+{
+    const std::wstring planted = L"\"C:\\Old\\Quelmo.exe\"  hide";
+    for (const RunPlace& place : kRunPlaces) {
+        ASSERT_NO_FATAL_FAILURE(WriteText(place.root, kRunKey, L"Quelmo", planted, place.view));
+        ASSERT_NO_FATAL_FAILURE(WriteValue(place.root, StartupRecordKey(place), L"Quelmo", REG_BINARY,
+                                           kDisabledRecord.data(), static_cast<DWORD>(kDisabledRecord.size()),
+                                           KEY_WOW64_64KEY));
+    }
+    ASSERT_NO_FATAL_FAILURE(TickRunAndSave());
+
+    // Wine grants the rights to write the machine-wide key: the entry is there, in
+    // the program's own view, and nowhere else.
+    const std::wstring expected = L"\"" + QuelmoExePath() + L"\"  hide";
+    for (const RunPlace& place : kRunPlaces) {
+        SCOPED_TRACE(place.root == HKEY_CURRENT_USER ? "the user's key" : place.view == KEY_WOW64_32KEY ? "32-bit view"
+                                                                                                         : "64-bit view");
+        const bool own = place.root == HKEY_LOCAL_MACHINE && place.view == QuelmoRegistryView();
+        EXPECT_EQ(ReadText(place.root, kRunKey, L"Quelmo", place.view),
+                  own ? std::optional<std::wstring>(expected) : std::nullopt);
+        EXPECT_FALSE(RecordDisables(place)) << "a switch in Startup apps still holds the entry back";
+    }
+
+    // Unticked, the switches go with the entry.
+    for (const RunPlace& place : kRunPlaces)
+        ASSERT_NO_FATAL_FAILURE(WriteValue(place.root, StartupRecordKey(place), L"Quelmo", REG_BINARY,
+                                           kDisabledRecord.data(), static_cast<DWORD>(kDisabledRecord.size()),
+                                           KEY_WOW64_64KEY));
+    PostTray(WM_LBUTTONDOWN);
+    ASSERT_TRUE(WaitUntil([&] { return Visible(); }));
+    SetCheck(kCheckRun, false);
+    PressSave();
+    ASSERT_TRUE(WaitUntil([&] { return !Visible(); })) << "save did not hide the window";
+    for (const RunPlace& place : kRunPlaces) {
+        EXPECT_FALSE(ReadValue(place.root, kRunKey, L"Quelmo", place.view).has_value());
+        EXPECT_FALSE(ReadValue(place.root, StartupRecordKey(place), L"Quelmo", KEY_WOW64_64KEY).has_value())
+            << "a Startup apps record stayed";
+    }
+}
+
 }  // namespace
