@@ -32,6 +32,7 @@ CQuelmoDlg::CQuelmoDlg()
       m_form(theApp),
       m_trayIcon(theApp),
       m_hotKey(theApp),
+      m_keepAwake(theApp),
       m_monitorOff(theApp, *this)
 {
     // Without them the window and the tray show the system's blank icon.
@@ -100,6 +101,8 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
             m_trayIcon.OnRetryTimer();
         else if (wParam == kMonitorOffTimerId)
             m_monitorOff.OnTimer();
+        else if (wParam == kKeepAwakeTimerId)
+            m_keepAwake.OnTimer();
         else
             break;
         return true;
@@ -114,7 +117,11 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         // A program that has ended holds no hot key and switches nothing off.
         m_monitorOff.Cancel();
         m_hotKey.Release();
+        m_keepAwake.Release();
         return false;
+    case WM_POWERBROADCAST:
+        m_keepAwake.OnPowerBroadcast(wParam, lParam);
+        break;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case ID_TRAY_EXIT: OnTrayExit(); return true;
@@ -243,6 +250,7 @@ void CQuelmoDlg::OnEndSession(bool ending)
     m_monitorOff.Cancel();
     m_trayIcon.Remove();
     m_hotKey.Release();
+    m_keepAwake.Release();
     EndDialog(IDCANCEL);
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/Settings.h"
 #include "monitor/HotKey.h"
+#include "monitor/KeepAwake.h"
 #include "monitor/MonitorOff.h"
 #include "platform/DialogBase.h"
 #include "platform/Handles.h"
@@ -48,6 +49,12 @@ private:
     // The delay the form holds; the lock choice as stored, not as ticked.
     int DelaySeconds() override { return m_form.m_nSpin; }
     bool LockChosen() override { return m_settings.Lock() != FALSE; }
+    // "Awake" as stored now, read at each command as "Lock" is.
+    void BeforeMonitorOff() override
+    {
+        if (m_settings.Awake())
+            m_keepAwake.Hold(m_hWnd);
+    }
 
     void AddSystemMenuItem();
     void DrawMinimizedIcon();
@@ -61,5 +68,6 @@ private:
     CSettingsForm m_form;
     CTrayIcon m_trayIcon;
     CHotKey m_hotKey;
+    CKeepAwake m_keepAwake;
     CMonitorOff m_monitorOff;
 };

@@ -18,6 +18,8 @@ class IMonitorOffChoices {
 public:
     virtual int DelaySeconds() = 0;
     virtual bool LockChosen() = 0;
+    // Just before the display-off command.
+    virtual void BeforeMonitorOff() = 0;
 
 protected:
     ~IMonitorOffChoices() = default;

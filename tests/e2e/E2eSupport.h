@@ -74,11 +74,13 @@ long long LongestStallMs(HWND window, long long enoughMs, DWORD timeoutMs = kPat
 bool EnableCallTrace();
 
 struct TracedCall {
-    enum class Kind { MonitorOff, Lock, DebugText };
+    enum class Kind { MonitorOff, Lock, DebugText, Power };
     Kind kind;
     DWORD processId;
     ULONGLONG tickMs;  // Wine's tick count, the clock GetTickCount64 reads
-    std::string text;  // of DebugText, escaped as the trace writes it ("\\n" for a new line)
+    // Of DebugText, escaped as the trace writes it ("\\n" for a new line); of Power,
+    // the function, with the state for SetThreadExecutionState ("SetThreadExecutionState 80000001").
+    std::string text;
 };
 
 // The calls traced from its making on.
@@ -94,6 +96,8 @@ public:
     std::vector<ULONGLONG> LockTicks(DWORD processId) { return Ticks(processId, TracedCall::Kind::Lock); }
     // What the process wrote to the debug output, a line a call.
     std::vector<std::string> DebugLines(DWORD processId);
+    // The power requests and execution states it asked for.
+    std::vector<TracedCall> PowerCalls(DWORD processId);
     // Waits until the process has sent `count` display-off commands; their ticks.
     std::vector<ULONGLONG> WaitForMonitorOff(DWORD processId, size_t count, DWORD timeoutMs = kPatienceMs);
 
@@ -109,6 +113,9 @@ private:
 
 // The tick slack of the trace: its times are printed from a coarser clock.
 inline constexpr ULONGLONG kTraceSlackMs = 20;
+
+// A file of packaging/, the folder QUELMO_PACKAGING_DIR names, as a Windows path.
+std::wstring PackagingFile(const char* name);
 
 // ---- input and hot keys ----
 // 0 when this process could take ALT plus the key (it is released at once), else GetLastError.

@@ -38,6 +38,7 @@ private:
         services.calls.push_back(L"asked");
         return lock;
     }
+    void BeforeMonitorOff() override {}
 };
 
 TEST_F(MonitorOffPartTest, WaitsASecondAndTheClampedDelayThenSwitchesOffThenAsksAboutTheLock)
