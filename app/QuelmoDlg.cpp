@@ -32,6 +32,7 @@ CQuelmoDlg::CQuelmoDlg()
       m_form(theApp),
       m_trayIcon(theApp),
       m_hotKey(theApp),
+      m_keepAwake(theApp),
       m_monitorOff(theApp, *this)
 {
     // Without them the window and the tray show the system's blank icon.
@@ -111,6 +112,8 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
             m_trayIcon.OnRetryTimer();
         else if (wParam == kMonitorOffTimerId)
             m_monitorOff.OnTimer();
+        else if (wParam == kKeepAwakeTimerId)
+            m_keepAwake.OnTimer();
         else
             break;
         return true;
@@ -124,6 +127,9 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
     case WM_DESTROY:
         ReleaseAll();
         return false;
+    case WM_POWERBROADCAST:
+        m_keepAwake.OnPowerBroadcast(wParam, lParam);
+        break;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case ID_TRAY_EXIT: OnTrayExit(); return true;
@@ -259,6 +265,7 @@ void CQuelmoDlg::ReleaseAll()
     m_monitorOff.Cancel();
     m_trayIcon.Remove();
     m_hotKey.Release();
+    m_keepAwake.Release();
 }
 
 void CQuelmoDlg::LockFailed()

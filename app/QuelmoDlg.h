@@ -5,6 +5,7 @@
 
 #include "app/Settings.h"
 #include "monitor/HotKey.h"
+#include "monitor/KeepAwake.h"
 #include "monitor/MonitorOff.h"
 #include "platform/DialogBase.h"
 #include "platform/Handles.h"
@@ -49,8 +50,15 @@ private:
     int DelaySeconds() override { return m_form.m_nSpin; }
     bool LockChosen() override { return m_settings.Lock() != FALSE; }
     void LockFailed() override;
+    // "Awake" as stored now, read at each command as "Lock" is.
+    void BeforeMonitorOff() override
+    {
+        if (m_settings.Awake())
+            m_keepAwake.Hold(m_hWnd);
+    }
 
-    // What the program holds outside itself: the pending run, the icon, the hot key.
+    // What the program holds outside itself: the pending run, the icon, the hot
+    // key, the power request.
     void ReleaseAll();
 
     void AddSystemMenuItem();
@@ -65,5 +73,6 @@ private:
     CSettingsForm m_form;
     CTrayIcon m_trayIcon;
     CHotKey m_hotKey;
+    CKeepAwake m_keepAwake;
     CMonitorOff m_monitorOff;
 };

@@ -7,6 +7,7 @@ namespace {
 constexpr wchar_t kSection[] = L"Property";
 constexpr wchar_t kLock[] = L"Lock";
 constexpr wchar_t kRun[] = L"Run";
+constexpr wchar_t kAwake[] = L"Awake";
 constexpr wchar_t kSpin[] = L"Spin";
 constexpr wchar_t kHot[] = L"Hot";
 // Directly under the application key.
@@ -21,6 +22,11 @@ BOOL CSettings::Lock() const
 BOOL CSettings::Run() const
 {
     return static_cast<BOOL>(m_profile.GetInt(kSection, kRun, 0));
+}
+
+BOOL CSettings::Awake() const
+{
+    return static_cast<BOOL>(m_profile.GetInt(kSection, kAwake, 0));
 }
 
 int CSettings::Spin() const

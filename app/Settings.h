@@ -14,6 +14,9 @@ public:
 
     BOOL Lock() const;
     BOOL Run() const;
+    // Whether to keep the system awake while the display is off; set by hand or
+    // by the .reg files, never written here.
+    BOOL Awake() const;
     // Seconds of extra delay, as stored (the form validates, the action clamps).
     int Spin() const;
     // The hot-key name; empty stands for ALT+E.

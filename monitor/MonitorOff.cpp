@@ -75,6 +75,7 @@ void CMonitorOff::Finish()
     services.StopTimer(m_window, kMonitorOffTimerId);
     // Requests that come while the command is handled queue behind it.
     m_phase = Phase::Sending;
+    m_choices.BeforeMonitorOff();
     services.SendMonitorOff(m_window);
     if (m_choices.LockChosen() && !services.LockWorkstation()) {
         services.TraceFailure("LockWorkStation", ::GetLastError());

@@ -20,6 +20,8 @@ public:
     virtual int DelaySeconds() = 0;
     virtual bool LockChosen() = 0;
     virtual void LockFailed() = 0;
+    // Just before the display-off command.
+    virtual void BeforeMonitorOff() = 0;
 
 protected:
     ~IMonitorOffChoices() = default;

@@ -48,6 +48,19 @@ public:
     virtual int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) = 0;
     virtual void Beep(UINT type) = 0;
 
+    // Keeping the system awake while the display is off. A power request with a
+    // reason that powercfg /requests shows; null when none can be had.
+    virtual HANDLE CreatePowerRequest(const wchar_t* reason) = 0;
+    // PowerSetRequest and PowerClearRequest of PowerRequestSystemRequired.
+    virtual BOOL SetPowerRequest(HANDLE request) = 0;
+    virtual BOOL ClearPowerRequest(HANDLE request) = 0;
+    // SetThreadExecutionState: the previous state, 0 on failure.
+    virtual EXECUTION_STATE SetExecutionState(EXECUTION_STATE state) = 0;
+    // WM_POWERBROADCAST to the window when GUID_CONSOLE_DISPLAY_STATE changes, and
+    // once at once with the state it has; null on failure.
+    virtual HPOWERNOTIFY RegisterDisplayStateNotification(HWND window) = 0;
+    virtual BOOL UnregisterPowerNotification(HPOWERNOTIFY registration) = 0;
+
     // A call that failed and that the program goes on without: one line for a
     // debugger or DebugView, for the user who asks why. Nothing on screen. The
     // call's name is plain ASCII.
@@ -74,6 +87,12 @@ public:
     UINT StartProcess(const std::wstring& commandLine) override;
     int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) override;
     void Beep(UINT type) override;
+    HANDLE CreatePowerRequest(const wchar_t* reason) override;
+    BOOL SetPowerRequest(HANDLE request) override;
+    BOOL ClearPowerRequest(HANDLE request) override;
+    EXECUTION_STATE SetExecutionState(EXECUTION_STATE state) override;
+    HPOWERNOTIFY RegisterDisplayStateNotification(HWND window) override;
+    BOOL UnregisterPowerNotification(HPOWERNOTIFY registration) override;
     void TraceFailure(const char* call, DWORD error) override;
 };
 

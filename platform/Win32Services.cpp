@@ -127,6 +127,41 @@ void Win32Services::Beep(UINT type)
     ::MessageBeep(type);
 }
 
+HANDLE Win32Services::CreatePowerRequest(const wchar_t* reason)
+{
+    REASON_CONTEXT context{};
+    context.Version = POWER_REQUEST_CONTEXT_VERSION;
+    context.Flags = POWER_REQUEST_CONTEXT_SIMPLE_STRING;
+    context.Reason.SimpleReasonString = const_cast<wchar_t*>(reason);
+    const HANDLE request = ::PowerCreateRequest(&context);
+    return request == INVALID_HANDLE_VALUE ? nullptr : request;
+}
+
+BOOL Win32Services::SetPowerRequest(HANDLE request)
+{
+    return ::PowerSetRequest(request, PowerRequestSystemRequired);
+}
+
+BOOL Win32Services::ClearPowerRequest(HANDLE request)
+{
+    return ::PowerClearRequest(request, PowerRequestSystemRequired);
+}
+
+EXECUTION_STATE Win32Services::SetExecutionState(EXECUTION_STATE state)
+{
+    return ::SetThreadExecutionState(state);
+}
+
+HPOWERNOTIFY Win32Services::RegisterDisplayStateNotification(HWND window)
+{
+    return ::RegisterPowerSettingNotification(window, &GUID_CONSOLE_DISPLAY_STATE, DEVICE_NOTIFY_WINDOW_HANDLE);
+}
+
+BOOL Win32Services::UnregisterPowerNotification(HPOWERNOTIFY registration)
+{
+    return ::UnregisterPowerSettingNotification(registration);
+}
+
 void Win32Services::TraceFailure(const char* call, DWORD error)
 {
     std::wstring line = L"Quelmo: ";

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Builds both release presets, checks them, and makes the files to hand out:
-#   build/packages/Quelmo-VERSION-win64.zip   Quelmo.exe and ReadMe.txt for 64-bit Windows
+#   build/packages/Quelmo-VERSION-win64.zip   Quelmo.exe, ReadMe.txt and the two keep-awake .reg
+#                                             files, for 64-bit Windows
 #   build/packages/Quelmo-VERSION-win32.zip   the same for 32-bit Windows
 #   build/packages/Quelmo-VERSION-debug.zip   win64/ and win32/ Quelmo.exe.debug, for crash reports
 #   build/packages/SHA256SUMS                 sha256sum's list of the three
@@ -51,7 +52,9 @@ for arch in win64 win32; do
   # For Notepad: CRLF, and UTF-8 with a byte order mark, which every version reads right.
   printf '\357\273\277' >"$dir/ReadMe.txt"
   sed -e "s/@VERSION@/$version/g" -e "s/@ARCH@/$for_windows/" -e 's/$/\r/' packaging/ReadMe.txt >>"$dir/ReadMe.txt"
-  make_zip "$packages/Quelmo-$version-$arch.zip" "$dir" Quelmo.exe ReadMe.txt
+  # Kept as Regedit writes them (UTF-16 LE with a byte order mark, CRLF): copied as they are.
+  cp packaging/keep-awake-on.reg packaging/keep-awake-off.reg "$dir/"
+  make_zip "$packages/Quelmo-$version-$arch.zip" "$dir" Quelmo.exe ReadMe.txt keep-awake-on.reg keep-awake-off.reg
 done
 
 mkdir -p "$stage/debug/win64" "$stage/debug/win32"

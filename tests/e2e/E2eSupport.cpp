@@ -211,6 +211,16 @@ bool ParseTracedFunction(std::string_view call, TracedCall& traced)
             return false;
         traced.kind = TracedCall::Kind::DebugText;
         traced.text = std::string(call.substr(open + 2, close - open - 2));
+    } else if (call.rfind("Power", 0) == 0 || call.rfind("SetThreadExecutionState(", 0) == 0) {
+        traced.kind = TracedCall::Kind::Power;
+        const size_t open = call.find('(');
+        traced.text = std::string(call.substr(0, open));
+        if (traced.text == "SetThreadExecutionState") {
+            char state[16] = {};
+            std::snprintf(state, sizeof state, " %08llx",
+                          std::strtoull(std::string(call.substr(open + 1)).c_str(), nullptr, 16));
+            traced.text += state;
+        }
     } else if (call.rfind("SendMessageW(", 0) == 0) {
         // The message, wParam and lParam: WM_SYSCOMMAND, SC_MONITORPOWER, 2 (off).
         const std::string arguments(call.substr(13, call.find(')') - 13));
@@ -282,7 +292,9 @@ bool EnableCallTrace()
     g_tracePath = WindowsPath(path);
     // Only these calls, so the trace stays short; Wine reads the list as each program starts.
     WriteText(HKEY_CURRENT_USER, L"Software\\Wine\\Debug", L"RelayInclude",
-              L"user32.SendMessageW;user32.LockWorkStation;kernel32.OutputDebugStringW");
+              L"user32.SendMessageW;user32.LockWorkStation;kernel32.OutputDebugStringW;"
+              L"kernel32.PowerCreateRequest;kernel32.PowerSetRequest;kernel32.PowerClearRequest;"
+              L"kernel32.SetThreadExecutionState");
     // The programs started from here inherit the setting; this one keeps its own.
     // Wine's own errors too, should a program fail to start.
     return ::SetEnvironmentVariableW(L"WINEDEBUG", L"-all,err+all,+pid,+timestamp,+relay") != FALSE;
@@ -358,11 +370,26 @@ std::vector<std::string> CallTrace::MessagesTo(DWORD processId, HWND window)
     return names;
 }
 
+std::vector<TracedCall> CallTrace::PowerCalls(DWORD processId)
+{
+    std::vector<TracedCall> found;
+    for (const TracedCall& call : Of(processId))
+        if (call.kind == TracedCall::Kind::Power)
+            found.push_back(call);
+    return found;
+}
+
 std::vector<ULONGLONG> CallTrace::WaitForMonitorOff(DWORD processId, size_t count, DWORD timeoutMs)
 {
     std::vector<ULONGLONG> ticks;
     WaitUntil([&] { return (ticks = MonitorOffTicks(processId)).size() >= count; }, timeoutMs);
     return ticks;
+}
+
+std::wstring PackagingFile(const char* name)
+{
+    const char* folder = std::getenv("QUELMO_PACKAGING_DIR");
+    return WindowsPath((std::string(folder ? folder : "packaging") + "/" + name).c_str());
 }
 
 // ---- input and hot keys ----

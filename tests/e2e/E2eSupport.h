@@ -86,12 +86,13 @@ bool EnableCallTrace();
 
 struct TracedCall {
     // WindowMessage: a message handed to a window procedure of the program.
-    enum class Kind { MonitorOff, Lock, DebugText, WindowMessage };
+    enum class Kind { MonitorOff, Lock, DebugText, Power, WindowMessage };
     Kind kind;
     DWORD processId;
     ULONGLONG tickMs;  // Wine's tick count, the clock GetTickCount64 reads
-    // Of DebugText, escaped as the trace writes it ("\\n" for a new line); of
-    // WindowMessage, the message's name, such as "WM_NCPAINT".
+    // Of DebugText, escaped as the trace writes it ("\\n" for a new line); of Power,
+    // the function, with the state for SetThreadExecutionState ("SetThreadExecutionState 80000001");
+    // of WindowMessage, the message's name, such as "WM_NCPAINT".
     std::string text;
     ULONGLONG window = 0;  // of WindowMessage
 };
@@ -111,6 +112,8 @@ public:
     std::vector<std::string> DebugLines(DWORD processId);
     // The names of the messages the window got, in order.
     std::vector<std::string> MessagesTo(DWORD processId, HWND window);
+    // The power requests and execution states it asked for.
+    std::vector<TracedCall> PowerCalls(DWORD processId);
     // Waits until the process has sent `count` display-off commands; their ticks.
     std::vector<ULONGLONG> WaitForMonitorOff(DWORD processId, size_t count, DWORD timeoutMs = kPatienceMs);
 
@@ -126,6 +129,9 @@ private:
 
 // The tick slack of the trace: its times are printed from a coarser clock.
 inline constexpr ULONGLONG kTraceSlackMs = 20;
+
+// A file of packaging/, the folder QUELMO_PACKAGING_DIR names, as a Windows path.
+std::wstring PackagingFile(const char* name);
 
 // ---- input and hot keys ----
 // 0 when this process could take ALT plus the key (it is released at once), else GetLastError.

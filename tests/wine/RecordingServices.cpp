@@ -174,6 +174,50 @@ void RecordingServices::Beep(UINT type)
     calls.push_back(L"Beep " + std::to_wstring(type));
 }
 
+HANDLE RecordingServices::CreatePowerRequest(const wchar_t* reason)
+{
+    calls.push_back(L"PowerCreateRequest");
+    powerRequestReason = reason;
+    if (!createPowerRequestResult) {
+        ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+        return nullptr;
+    }
+    // A real handle, since its owner closes it.
+    return ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+}
+
+BOOL RecordingServices::SetPowerRequest(HANDLE)
+{
+    calls.push_back(L"PowerSetRequest");
+    return setPowerRequestResult;
+}
+
+BOOL RecordingServices::ClearPowerRequest(HANDLE)
+{
+    calls.push_back(L"PowerClearRequest");
+    return TRUE;
+}
+
+EXECUTION_STATE RecordingServices::SetExecutionState(EXECUTION_STATE state)
+{
+    wchar_t hex[16] = {};
+    ::wsprintfW(hex, L"%08X", state);
+    calls.push_back(std::wstring(L"ExecutionState ") + hex);
+    return executionStateResult;
+}
+
+HPOWERNOTIFY RecordingServices::RegisterDisplayStateNotification(HWND window)
+{
+    calls.push_back(L"RegisterDisplayState " + std::to_wstring(reinterpret_cast<UINT_PTR>(window)));
+    return registerDisplayStateResult ? reinterpret_cast<HPOWERNOTIFY>(window) : nullptr;
+}
+
+BOOL RecordingServices::UnregisterPowerNotification(HPOWERNOTIFY registration)
+{
+    calls.push_back(L"UnregisterPowerNotification " + std::to_wstring(reinterpret_cast<UINT_PTR>(registration)));
+    return TRUE;
+}
+
 void RecordingServices::TraceFailure(const char* call, DWORD error)
 {
     tracedCalls.push_back(call);

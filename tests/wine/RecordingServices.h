@@ -66,6 +66,11 @@ public:
     // FALSE: the lock fails with ERROR_ACCESS_DENIED, as a policy without "Lock" has it.
     BOOL lockResult = TRUE;
     UINT menuChoice = 0;  // a command the user picks in the next popup menu, 0 for none
+    // Keeping awake: a refused call answers as Wine or an old Windows would.
+    BOOL createPowerRequestResult = TRUE;  // FALSE: no request, ERROR_CALL_NOT_IMPLEMENTED
+    BOOL setPowerRequestResult = TRUE;
+    EXECUTION_STATE executionStateResult = ES_CONTINUOUS;  // 0: refused
+    BOOL registerDisplayStateResult = TRUE;
 
     BOOL StartTimer(HWND window, UINT_PTR id, UINT milliseconds) override;
     void StopTimer(HWND window, UINT_PTR id) override;
@@ -84,7 +89,16 @@ public:
     UINT StartProcess(const std::wstring& commandLine) override;
     int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) override;
     void Beep(UINT type) override;
+    HANDLE CreatePowerRequest(const wchar_t* reason) override;
+    BOOL SetPowerRequest(HANDLE request) override;
+    BOOL ClearPowerRequest(HANDLE request) override;
+    EXECUTION_STATE SetExecutionState(EXECUTION_STATE state) override;
+    HPOWERNOTIFY RegisterDisplayStateNotification(HWND window) override;
+    BOOL UnregisterPowerNotification(HPOWERNOTIFY registration) override;
     void TraceFailure(const char* call, DWORD error) override;
+
+    // The reason of the last power request made.
+    std::wstring powerRequestReason;
 
     // The interval of a timer that runs now; no real timer is set.
     std::optional<UINT> TimerInterval(HWND window, UINT_PTR id) const;

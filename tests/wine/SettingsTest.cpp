@@ -40,12 +40,14 @@ TEST_F(SettingsPartTest, EachValueIsReadUnderItsOwnNameAndPlace)
 {
     EXPECT_EQ(settings.Lock(), FALSE);
     EXPECT_EQ(settings.Run(), FALSE);
+    EXPECT_EQ(settings.Awake(), FALSE);
     EXPECT_EQ(settings.Spin(), 0);
     EXPECT_EQ(settings.Hot(), L"");
     EXPECT_EQ(settings.Directory(), L"");
 
     SetProfileDword(L"Lock", 1);
     SetProfileDword(L"Run", 2);
+    SetProfileDword(L"Awake", 3);
     SetProfileDword(L"Spin", static_cast<DWORD>(-5));
     SetProfileText(L"Hot", L"ALT+V");
     // "Directory" belongs to the application key itself, not to the section.
@@ -57,6 +59,7 @@ TEST_F(SettingsPartTest, EachValueIsReadUnderItsOwnNameAndPlace)
 
     EXPECT_EQ(settings.Lock(), 1);
     EXPECT_EQ(settings.Run(), 2);
+    EXPECT_EQ(settings.Awake(), 3);
     EXPECT_EQ(settings.Spin(), -5);
     EXPECT_EQ(settings.Hot(), L"ALT+V");
     EXPECT_EQ(settings.Directory(), program);
@@ -64,8 +67,11 @@ TEST_F(SettingsPartTest, EachValueIsReadUnderItsOwnNameAndPlace)
 
 TEST_F(SettingsPartTest, SaveWritesTheFourValuesInTheSectionAndSaveRunOnlyRun)
 {
+    // Set by hand, never written by the program.
+    SetProfileDword(L"Awake", 1);
     settings.Save(TRUE, FALSE, 42, L"ALT+F3");
     const SectionSnapshot saved = {
+        {L"Awake", {REG_DWORD, DwordBytes(1)}},
         {L"Hot", {REG_SZ, TextBytes(L"ALT+F3")}},
         {L"Lock", {REG_DWORD, DwordBytes(1)}},
         {L"Run", {REG_DWORD, DwordBytes(0)}},

@@ -1,0 +1,313 @@
+// Keeping the system awake while the display is off: the power request or its
+// stand-in, given back when the display is on again, when it never went off, and
+// when the program ends; and "Awake" in the profile deciding it at each command.
+
+#include "QuelmoFixture.h"
+#include "monitor/KeepAwake.h"
+#include "res/resource.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kDisplayOff = 0, kDisplayOn = 1, kDisplayDimmed = 2;
+
+// A WM_POWERBROADCAST's setting as Windows lays it out: the GUID, the length, the data.
+struct PowerSetting {
+    explicit PowerSetting(DWORD state, const GUID& setting = GUID_CONSOLE_DISPLAY_STATE)
+    {
+        header()->PowerSetting = setting;
+        header()->DataLength = sizeof state;
+        std::memcpy(bytes + offsetof(POWERBROADCAST_SETTING, Data), &state, sizeof state);
+    }
+    POWERBROADCAST_SETTING* header() { return reinterpret_cast<POWERBROADCAST_SETTING*>(bytes); }
+    LPARAM get() { return reinterpret_cast<LPARAM>(bytes); }
+
+    alignas(POWERBROADCAST_SETTING) BYTE bytes[sizeof(POWERBROADCAST_SETTING) + sizeof(DWORD)] = {};
+};
+
+std::wstring KeepAwakeTimerCall()
+{
+    return L"Timer " + std::to_wstring(kKeepAwakeTimerId) + L" " + std::to_wstring(CKeepAwake::kNoOffWaitMs);
+}
+std::wstring RegisterDisplayCall(HWND window) { return L"RegisterDisplayState " + HandleText(window); }
+std::wstring UnregisterDisplayCall(HWND window) { return L"UnregisterPowerNotification " + HandleText(window); }
+const std::wstring kStayAwake = L"ExecutionState 80000001";
+const std::wstring kSleepAgain = L"ExecutionState 80000000";
+
+const std::initializer_list<std::wstring_view> kPowerCalls = {
+    L"PowerCreateRequest", L"PowerSetRequest", L"PowerClearRequest", L"ExecutionState",
+    L"RegisterDisplayState", L"UnregisterPowerNotification"};
+
+class KeepAwakePartTest : public PartTest {
+protected:
+    bool TimerRuns() const { return services.TimerInterval(window.get(), kKeepAwakeTimerId).has_value(); }
+    // The wait passes: the window gets its WM_TIMER, which the main window hands on.
+    bool Elapse()
+    {
+        if (!services.ElapseTimer(window.get(), kKeepAwakeTimerId))
+            return false;
+        keepAwake.OnTimer();
+        return true;
+    }
+    void Report(DWORD state) { keepAwake.OnPowerBroadcast(PBT_POWERSETTINGCHANGE, PowerSetting(state).get()); }
+
+    TestWindow window;
+    CKeepAwake keepAwake{app};
+};
+
+TEST_F(KeepAwakePartTest, TakesAPowerRequestOrTheExecutionStateAndGivesItBackWhenTheDisplayNeverWentOff)
+{
+    const HWND w = window.get();
+    const struct {
+        const char* name;
+        BOOL create, set;
+        EXECUTION_STATE executionState;
+        std::vector<std::wstring> taken, released;
+        std::vector<std::string> traced;
+    } cases[] = {
+        {"power request", TRUE, TRUE, ES_CONTINUOUS,
+         {L"PowerCreateRequest", L"PowerSetRequest", RegisterDisplayCall(w), KeepAwakeTimerCall()},
+         {UnregisterDisplayCall(w), L"PowerClearRequest"}, {}},
+        {"no power requests, as under Wine", FALSE, TRUE, ES_CONTINUOUS,
+         {L"PowerCreateRequest", kStayAwake, RegisterDisplayCall(w), KeepAwakeTimerCall()},
+         {UnregisterDisplayCall(w), kSleepAgain}, {}},
+        {"the request refused", TRUE, FALSE, ES_CONTINUOUS,
+         {L"PowerCreateRequest", L"PowerSetRequest", kStayAwake, RegisterDisplayCall(w), KeepAwakeTimerCall()},
+         {UnregisterDisplayCall(w), kSleepAgain}, {}},
+        {"nothing to be had", FALSE, TRUE, 0, {L"PowerCreateRequest", kStayAwake}, {}, {"SetThreadExecutionState"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.calls.clear();
+        services.tracedCalls.clear();
+        services.createPowerRequestResult = c.create;
+        services.setPowerRequestResult = c.set;
+        services.executionStateResult = c.executionState;
+
+        keepAwake.Hold(w);
+        EXPECT_EQ(services.calls, c.taken);
+        EXPECT_EQ(services.tracedCalls, c.traced);
+        EXPECT_EQ(keepAwake.IsHeld(), c.released.size() > 0);
+        if (c.create) {
+            EXPECT_EQ(services.powerRequestReason.rfind(L"Quelmo", 0), 0u) << "powercfg /requests names us";
+        }
+
+        services.calls.clear();
+        if (!c.released.empty()) {
+            ASSERT_TRUE(Elapse());
+        }
+        EXPECT_EQ(services.calls, c.released);
+        EXPECT_EQ(services.virtualClock, 10000u * (c.released.empty() ? 0 : 1));
+        EXPECT_FALSE(keepAwake.IsHeld());
+        EXPECT_FALSE(TimerRuns()) << "something runs while nothing is held";
+        services.virtualClock = 0;
+    }
+}
+
+TEST_F(KeepAwakePartTest, TheDisplayBackOnAfterItWentOffGivesItBack)
+{
+    const struct {
+        const char* name;
+        std::vector<DWORD> states;
+        bool released;
+    } cases[] = {
+        {"off, then on", {kDisplayOff, kDisplayOn}, true},
+        {"on at registration, off, on", {kDisplayOn, kDisplayOff, kDisplayOn}, true},
+        {"on alone", {kDisplayOn}, false},
+        {"dimmed", {kDisplayDimmed}, false},
+        {"off, then dimmed", {kDisplayOff, kDisplayDimmed}, false},
+        {"dimmed, then on", {kDisplayDimmed, kDisplayOn}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        keepAwake.Hold(window.get());
+        services.calls.clear();
+        bool wentOff = false;
+        for (DWORD state : c.states) {
+            Report(state);
+            wentOff = wentOff || state == kDisplayOff;
+        }
+        EXPECT_EQ(keepAwake.IsHeld(), !c.released);
+        EXPECT_EQ(!services.CallsStartingWith(L"PowerClearRequest").empty(), c.released);
+        // Once the display went off, the wait for it is over.
+        EXPECT_EQ(TimerRuns(), !wentOff && !c.released);
+        keepAwake.Release();
+    }
+}
+
+TEST_F(KeepAwakePartTest, OtherMessagesAndOtherSettingsChangeNothing)
+{
+    keepAwake.Hold(window.get());
+    static const GUID otherSetting = {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x48}};
+    keepAwake.OnPowerBroadcast(PBT_POWERSETTINGCHANGE, PowerSetting(kDisplayOff, otherSetting).get());
+    keepAwake.OnPowerBroadcast(PBT_APMRESUMEAUTOMATIC, PowerSetting(kDisplayOff).get());
+    keepAwake.OnPowerBroadcast(PBT_POWERSETTINGCHANGE, 0);
+    PowerSetting truncated(kDisplayOff);
+    truncated.header()->DataLength = 1;
+    keepAwake.OnPowerBroadcast(PBT_POWERSETTINGCHANGE, truncated.get());
+    EXPECT_TRUE(TimerRuns()) << "taken for the display going off";
+    Report(kDisplayOn);
+    EXPECT_TRUE(keepAwake.IsHeld());
+}
+
+TEST_F(KeepAwakePartTest, ASecondCommandTakesNoSecondRequestAndGetsItsOwnWait)
+{
+    keepAwake.Hold(window.get());
+    services.virtualClock = 0;
+    services.calls.clear();
+    keepAwake.Hold(window.get());
+    EXPECT_EQ(services.calls, std::vector<std::wstring>{KeepAwakeTimerCall()});
+
+    // Once the display is off there is no wait to restart.
+    Report(kDisplayOff);
+    keepAwake.Hold(window.get());
+    EXPECT_EQ(services.calls, std::vector<std::wstring>{KeepAwakeTimerCall()});
+    EXPECT_FALSE(TimerRuns());
+    Report(kDisplayOn);
+    EXPECT_FALSE(keepAwake.IsHeld());
+    EXPECT_EQ(services.CallsStartingWith({L"PowerCreateRequest", L"PowerClearRequest"}),
+              std::vector<std::wstring>{L"PowerClearRequest"});
+}
+
+TEST_F(KeepAwakePartTest, WithoutTheDisplayNotificationTheWaitStillEndsIt)
+{
+    services.registerDisplayStateResult = FALSE;
+    keepAwake.Hold(window.get());
+    EXPECT_EQ(services.tracedCalls, std::vector<std::string>{"RegisterPowerSettingNotification"});
+    services.calls.clear();
+    ASSERT_TRUE(Elapse());
+    EXPECT_EQ(services.calls, std::vector<std::wstring>{L"PowerClearRequest"}) << "nothing to unregister";
+}
+
+TEST_F(KeepAwakePartTest, WithoutATimerNothingIsKept)
+{
+    services.startTimerResult = FALSE;
+    keepAwake.Hold(window.get());
+    EXPECT_FALSE(keepAwake.IsHeld());
+    EXPECT_EQ(services.tracedCalls, std::vector<std::string>{"SetTimer"});
+    EXPECT_EQ(services.CallsStartingWith({L"PowerClearRequest", L"UnregisterPowerNotification"}),
+              (std::vector<std::wstring>{UnregisterDisplayCall(window.get()), L"PowerClearRequest"}));
+}
+
+TEST_F(KeepAwakePartTest, WhatIsHeldGoesWithTheObject)
+{
+    services.createPowerRequestResult = FALSE;
+    {
+        CKeepAwake doomed(app);
+        doomed.Hold(window.get());
+        services.calls.clear();
+    }
+    EXPECT_EQ(services.calls, (std::vector<std::wstring>{UnregisterDisplayCall(window.get()), kSleepAgain}));
+    EXPECT_FALSE(TimerRuns());
+}
+
+// ---- on the main window ----
+
+class KeepAwakeTest : public QuelmoTest {
+protected:
+    // The tray menu's command, run to its end.
+    void SwitchOff()
+    {
+        Command(ID_TRAY_MONITOR_OFF);
+        ASSERT_TRUE(services.ElapseTimer(Window(), kMonitorOffTimerId));
+    }
+    void Report(DWORD state)
+    {
+        PowerSetting setting(state);
+        ::SendMessageW(Window(), WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, setting.get());
+    }
+    std::vector<std::wstring> PowerCalls() const { return services.CallsStartingWith(kPowerCalls); }
+    bool Held() const { return services.TimerInterval(Window(), kKeepAwakeTimerId).has_value(); }
+};
+
+TEST_F(KeepAwakeTest, TheStoredAwakeAtEachCommandDecidesJustBeforeTheDisplayGoesOff)
+{
+    const struct {
+        const char* name;
+        std::optional<DWORD> awake;
+        bool keeps;
+    } cases[] = {{"missing", std::nullopt, false}, {"0", 0, false}, {"1", 1, true}, {"2", 2, true}};
+    OpenDialog();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Stored while the program runs: it counts at the next command.
+        DeleteProfile();
+        if (c.awake)
+            SetProfileDword(L"Awake", *c.awake);
+        services.calls.clear();
+        SwitchOff();
+        std::vector<std::wstring> expected = {MonitorOffTimerCall(1000)};
+        if (c.keeps)
+            expected.insert(expected.end(), {L"PowerCreateRequest", L"PowerSetRequest",
+                                             RegisterDisplayCall(Window()), KeepAwakeTimerCall()});
+        expected.push_back(MonitorOffCall(Window()));
+        EXPECT_EQ(services.calls, expected);
+        if (c.keeps) {
+            services.calls.clear();
+            ASSERT_TRUE(services.ElapseTimer(Window(), kKeepAwakeTimerId));
+            EXPECT_EQ(PowerCalls(), (std::vector<std::wstring>{UnregisterDisplayCall(Window()), L"PowerClearRequest"}));
+        }
+        EXPECT_FALSE(Held());
+    }
+}
+
+TEST_F(KeepAwakeTest, TheDisplayStateReachesItThroughTheWindow)
+{
+    const struct {
+        const char* name;
+        std::vector<DWORD> states;
+        bool released;
+    } cases[] = {
+        {"off, then on", {kDisplayOff, kDisplayOn}, true},
+        {"on alone", {kDisplayOn}, false},
+        {"off, then dimmed", {kDisplayOff, kDisplayDimmed}, false},
+    };
+    SetProfileDword(L"Awake", 1);
+    services.createPowerRequestResult = FALSE;
+    OpenDialog();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SwitchOff();
+        services.calls.clear();
+        for (DWORD state : c.states)
+            Report(state);
+        const std::vector<std::wstring> given = {UnregisterDisplayCall(Window()), kSleepAgain};
+        EXPECT_EQ(PowerCalls(), c.released ? given : std::vector<std::wstring>{});
+        // What is still held ends with its wait, or with the display back on.
+        if (!c.released && !services.ElapseTimer(Window(), kKeepAwakeTimerId))
+            Report(kDisplayOn);
+        EXPECT_EQ(services.CallsStartingWith(L"ExecutionState"), std::vector<std::wstring>{kSleepAgain});
+    }
+}
+
+TEST_F(KeepAwakeTest, ExitAndTheSessionsEndGiveItBack)
+{
+    const struct {
+        const char* name;
+        bool sessionEnds;
+    } cases[] = {{"exit", false}, {"session end", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetProfileDword(L"Awake", 1);
+        OpenDialog();
+        SwitchOff();
+        Report(kDisplayOff);
+        const HWND closed = Window();
+        services.calls.clear();
+        if (c.sessionEnds) {
+            ::SendMessageW(Window(), WM_ENDSESSION, TRUE, 0);
+            EXPECT_EQ(PowerCalls(), (std::vector<std::wstring>{UnregisterDisplayCall(closed), L"PowerClearRequest"}));
+        } else {
+            Command(ID_TRAY_EXIT);
+        }
+        EXPECT_EQ(RunModalLoop(), IDCANCEL);
+        dialog->DestroyWindow();
+        EXPECT_EQ(PowerCalls(), (std::vector<std::wstring>{UnregisterDisplayCall(closed), L"PowerClearRequest"}))
+            << "given back once";
+        CloseDialog();
+    }
+}
+
+}  // namespace
