@@ -1,5 +1,7 @@
 #include "ui/BrowserCommand.h"
 
+#include <utility>
+
 namespace {
 constexpr std::wstring_view kQuotedPlaceholder = L"\"%1\"";
 constexpr std::wstring_view kPlaceholder = L"%1";
@@ -20,9 +22,10 @@ std::size_t UnquotedProgramEnd(std::wstring_view text)
     return 0;
 }
 
-bool IsFullPath(std::wstring_view path)
+// Of a path at least three characters long.
+bool IsFullPath(const wchar_t* path)
 {
-    return (path.size() > 2 && path[1] == L':' && path[2] == L'\\') || path.substr(0, 2) == L"\\\\";
+    return (path[1] == L':' && path[2] == L'\\') || (path[0] == L'\\' && path[1] == L'\\');
 }
 } // namespace
 
@@ -33,37 +36,24 @@ std::optional<BrowserStart> BuildBrowserStart(std::wstring_view browserCommand, 
     std::size_t cut = browserCommand.find(kQuotedPlaceholder);
     if (cut == std::wstring_view::npos)
         cut = browserCommand.find(kPlaceholder);
-    const std::wstring_view kept = browserCommand.substr(0, cut); // npos keeps the whole value
+    std::wstring commandLine(browserCommand.substr(0, cut)); // npos keeps the whole value
 
-    std::wstring_view program;
-    std::wstring_view rest;
-    if (!kept.empty() && kept[0] == L'"') {
-        const std::size_t closing = kept.find(L'"', 1);
-        if (closing == std::wstring_view::npos)
-            return std::nullopt;
-        program = kept.substr(1, closing - 1);
-        rest = kept.substr(closing + 1);
+    // The program goes in quotes, and closing is where its closing quote is.
+    std::size_t closing;
+    if (commandLine.c_str()[0] == L'"') {
+        closing = commandLine.find(L'"', 1);
     } else {
-        const std::size_t end = UnquotedProgramEnd(kept);
-        program = kept.substr(0, end);
-        rest = kept.substr(end);
+        closing = UnquotedProgramEnd(commandLine) + 1;
+        commandLine.insert(closing - 1, L"\"");
+        commandLine.insert(0, L"\"");
     }
-    if (!IsFullPath(program))
+    if (closing == std::wstring::npos || closing < 4 || !IsFullPath(commandLine.c_str() + 1))
         return std::nullopt;
-
-    const std::size_t length = program.size() + 2 + rest.size() + 1 + target.size();
-    if (length >= kCommandLineChars)
+    if (commandLine.size() + 1 + target.size() >= kCommandLineChars)
         return std::nullopt;
-    BrowserStart start{std::wstring(program), {}};
-    std::wstring& commandLine = start.commandLine;
-    commandLine.reserve(length);
-    commandLine += L'"';
-    commandLine += program;
-    commandLine += L'"';
-    commandLine += rest;
     commandLine += L' ';
     commandLine += target;
-    return start;
+    return BrowserStart{std::move(commandLine), closing - 1};
 }
 
 std::optional<std::wstring> BrowserCommandKeyPath(std::wstring_view htmClass)

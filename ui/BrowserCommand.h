@@ -14,11 +14,13 @@ inline constexpr std::size_t kRegistryValueChars = 260;
 // registry path and the command line are built (twice MAX_PATH).
 inline constexpr std::size_t kCommandLineChars = 520;
 
-// What starts the browser: the program, named to the system as it is so that
-// nothing is searched for, and the command line it gets.
+// What starts the browser: a command line that begins with the program's path
+// in quotes. The program is named to the system as it is, so nothing is searched for.
 struct BrowserStart {
-    std::wstring program;
     std::wstring commandLine;
+    std::size_t programLength;
+
+    std::wstring Program() const { return commandLine.substr(1, programLength); }
 };
 
 // How target is opened with the browser's command value (already expanded).

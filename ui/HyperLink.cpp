@@ -263,7 +263,7 @@ INT_PTR CHyperLink::OpenTarget(const std::wstring& target) const
     const auto start = browserCommand ? BuildBrowserStart(*browserCommand, target) : std::nullopt;
     if (!start)
         return shellResult;
-    return services.StartProcess(start->program, start->commandLine);
+    return services.StartProcess(start->Program(), start->commandLine);
 }
 
 void CHyperLink::ShowOpenError(int code) const

@@ -24,7 +24,7 @@ void ExpectStarts(const StartCase& c)
         return;
     }
     ASSERT_TRUE(start.has_value());
-    EXPECT_EQ(start->program, c.program);
+    EXPECT_EQ(start->Program(), c.program);
     EXPECT_EQ(start->commandLine, c.commandLine);
 }
 
@@ -116,7 +116,7 @@ TEST(BrowserCommandTest, ValueMustFitTheValueBuffer)
     const std::wstring tooLong = L"C:\\" + std::wstring(253, L'b') + L".exe";
     const auto start = BuildBrowserStart(fits, L"t");
     ASSERT_TRUE(start.has_value());
-    EXPECT_EQ(start->program, fits);
+    EXPECT_EQ(start->Program(), fits);
     EXPECT_EQ(start->commandLine, L"\"" + fits + L"\" t");
     EXPECT_FALSE(BuildBrowserStart(tooLong, L"t").has_value());
     EXPECT_FALSE(BuildBrowserStart(L"C:\\b.exe" + std::wstring(1000, L' '), L"t").has_value());
