@@ -42,8 +42,9 @@ public:
 
     // ShellExecuteW "open"; above 32 on success.
     virtual INT_PTR ShellOpen(const std::wstring& target) = 0;
-    // Starts a command line shown normally; above 32 on success, else 0, 2, 3 or 11.
-    virtual UINT StartProcess(const std::wstring& commandLine) = 0;
+    // Starts the program, named by its full path so that nothing is searched for,
+    // with the command line, shown normally; above 32 on success, else 0, 2, 3 or 11.
+    virtual UINT StartProcess(const std::wstring& program, const std::wstring& commandLine) = 0;
 
     virtual int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) = 0;
     virtual void Beep(UINT type) = 0;
@@ -84,7 +85,7 @@ public:
                        const std::wstring& command) override;
     LONG DeleteRunValue(HKEY root, REGSAM view, const wchar_t* keyPath, const std::wstring& name) override;
     INT_PTR ShellOpen(const std::wstring& target) override;
-    UINT StartProcess(const std::wstring& commandLine) override;
+    UINT StartProcess(const std::wstring& program, const std::wstring& commandLine) override;
     int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) override;
     void Beep(UINT type) override;
     HANDLE CreatePowerRequest(const wchar_t* reason) override;

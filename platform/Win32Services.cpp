@@ -3,8 +3,6 @@
 #include "platform/Handles.h"
 #include "platform/Registry.h"
 
-#include <vector>
-
 BOOL Win32Services::StartTimer(HWND window, UINT_PTR id, UINT milliseconds)
 {
     return ::SetTimer(window, id, milliseconds, nullptr) != 0;
@@ -90,18 +88,17 @@ INT_PTR Win32Services::ShellOpen(const std::wstring& target)
         ::ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOW));
 }
 
-UINT Win32Services::StartProcess(const std::wstring& commandLine)
+UINT Win32Services::StartProcess(const std::wstring& program, const std::wstring& commandLine)
 {
     // CreateProcessW may write into its command line, so it gets a copy.
-    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
-    buffer.push_back(L'\0');
+    std::wstring buffer = commandLine;
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOW;
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+    if (!::CreateProcessW(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                           &startup, &process)) {
         // The answers WinExec would give, which the callers report.
         switch (::GetLastError()) {

@@ -19,19 +19,17 @@ namespace {
 // The hand cursor among the old help program's resources.
 constexpr WORD kHelpHandCursorId = 106;
 
-// The default value of a key under HKEY_CLASSES_ROOT, when it fits the value buffer whole.
+// The default value of a key under HKEY_CLASSES_ROOT, expanded when it is a
+// REG_EXPAND_SZ, when it fits the value buffer whole.
 std::optional<std::wstring> ReadClassesRootDefault(const std::wstring& path)
 {
-    UniqueKey key;
-    if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, put(key)) != ERROR_SUCCESS)
-        return std::nullopt;
-    wchar_t value[kRegistryValueChars] = {};
-    LONG size = sizeof value;
-    if (::RegQueryValueW(key.get(), nullptr, value, &size) != ERROR_SUCCESS)
-        return std::nullopt;  // missing, or too long for the buffer: never used half-filled
-    // The stored text need not end in a zero; never read past the buffer.
-    const size_t filled = static_cast<size_t>(size) / sizeof(wchar_t);
-    return std::wstring(value, ::wcsnlen(value, filled < kRegistryValueChars ? filled : kRegistryValueChars));
+    // One character more than the value may fill: the text always ends in a zero,
+    // even one stored without it.
+    wchar_t value[kRegistryValueChars + 1] = {};
+    DWORD size = kRegistryValueChars * sizeof(wchar_t);
+    if (::RegGetValueW(HKEY_CLASSES_ROOT, path.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+        return std::nullopt;  // missing, no text, or too long for the buffer: never used half-filled
+    return std::wstring(value);
 }
 
 }  // namespace
@@ -262,10 +260,10 @@ INT_PTR CHyperLink::OpenTarget(const std::wstring& target) const
     const auto htmClass = ReadClassesRootDefault(L".htm");
     const auto commandKey = htmClass ? BrowserCommandKeyPath(*htmClass) : std::nullopt;
     const auto browserCommand = commandKey ? ReadClassesRootDefault(*commandKey) : std::nullopt;
-    const auto commandLine = browserCommand ? BuildBrowserCommandLine(*browserCommand, target) : std::nullopt;
-    if (!commandLine)
+    const auto start = browserCommand ? BuildBrowserStart(*browserCommand, target) : std::nullopt;
+    if (!start)
         return shellResult;
-    return services.StartProcess(*commandLine);
+    return services.StartProcess(start->Program(), start->commandLine);
 }
 
 void CHyperLink::ShowOpenError(int code) const

@@ -28,7 +28,7 @@ class HtmBrowserInRegistry {
 public:
     static constexpr wchar_t kClass[] = L"QuelmoTestBrowserHtml";
 
-    explicit HtmBrowserInRegistry(const std::wstring& command)
+    explicit HtmBrowserInRegistry(const std::wstring& command, DWORD type = REG_SZ)
     {
         HKEY opened = nullptr;
         if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, L".htm", 0, KEY_QUERY_VALUE, &opened) == ERROR_SUCCESS) {
@@ -40,7 +40,7 @@ public:
                 m_oldHtmClass = std::wstring(value, ::wcsnlen(value, std::size(value)));
         }
         SetDefault(L".htm", kClass);
-        SetDefault(std::wstring(kClass) + L"\\shell\\open\\command", command);
+        SetDefault(std::wstring(kClass) + L"\\shell\\open\\command", command, type);
     }
     ~HtmBrowserInRegistry()
     {
@@ -61,14 +61,14 @@ public:
     }
 
 private:
-    static void SetDefault(const std::wstring& path, const std::wstring& value)
+    static void SetDefault(const std::wstring& path, const std::wstring& value, DWORD type = REG_SZ)
     {
         HKEY opened = nullptr;
         ASSERT_EQ(::RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened,
                                     nullptr),
                   ERROR_SUCCESS);
         const UniqueKey key(opened);
-        ASSERT_EQ(::RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+        ASSERT_EQ(::RegSetValueExW(key.get(), nullptr, 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
                                    static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
                   ERROR_SUCCESS);
     }
@@ -478,36 +478,54 @@ TEST_F(HyperLinkTest, AClickOpenedByTheShellMarksTheLinkFollowed)
 TEST_F(HyperLinkTest, WhenTheShellFailsTheHtmBrowserGetsTheTarget)
 {
     const std::wstring kShellOpen = L"ShellOpen " + std::wstring(kSiteTarget);
-    const std::wstring kBrowserStart = L"StartProcess C:\\browser.exe  " + std::wstring(kSiteTarget);
+    const std::wstring kBrowserStart =
+        L"StartProcess C:\\browser.exe | \"C:\\browser.exe\"  " + std::wstring(kSiteTarget);
     const std::wstring kError = L"Unable to open hyperlink:\n\n";
+    wchar_t windows[MAX_PATH] = {};
+    ASSERT_GT(::GetEnvironmentVariableW(L"SystemRoot", windows, MAX_PATH), 0u);
+    const std::wstring kExpandedProgram = std::wstring(windows) + L"\\browser.exe";
     const struct {
         const char* name;
         std::wstring browserCommand;
+        DWORD type;
         bool commandKey;
         INT_PTR shellResult;
         UINT startResult;
         std::vector<std::wstring> calls;  // after an earlier successful click
         bool followed;
     } cases[] = {
-        {"browser starts", L"C:\\browser.exe \"%1\"", true, 2, 33, {kShellOpen, kBrowserStart}, true},
+        {"browser starts", L"C:\\browser.exe \"%1\"", REG_SZ, true, 2, 33, {kShellOpen, kBrowserStart}, true},
+        {"unquoted path with blanks: the whole path, no search",
+         L"C:\\Program Files\\Browser\\browser.exe %1", REG_SZ, true, 2, 33,
+         {kShellOpen, L"StartProcess C:\\Program Files\\Browser\\browser.exe | "
+                      L"\"C:\\Program Files\\Browser\\browser.exe\"  " + std::wstring(kSiteTarget)},
+         true},
+        {"an expandable value is expanded", L"\"%SystemRoot%\\browser.exe\" \"%1\"", REG_EXPAND_SZ, true, 2, 33,
+         {kShellOpen, L"StartProcess " + kExpandedProgram + L" | \"" + kExpandedProgram + L"\"  " + kSiteTarget},
+         true},
         {"browser fails too: its code is reported",
-         L"C:\\browser.exe \"%1\"", true, 31, 2,
+         L"C:\\browser.exe \"%1\"", REG_SZ, true, 31, 2,
          {kShellOpen, kBrowserStart, L"Beep 48", L"MessageBox " + kError + L"The specified file was not found."},
          false},
         {"command too long for the value buffer: the shell's code",
-         L"C:\\" + std::wstring(300, L'b') + L".exe \"%1\"", true, 31, 33,
+         L"C:\\" + std::wstring(300, L'b') + L".exe \"%1\"", REG_SZ, true, 31, 33,
+         {kShellOpen, L"Beep 48",
+          L"MessageBox " + kError + L"There is no application associated\nwith the given filename extension."},
+         false},
+        {"a bare program name is not looked for: the shell's code",
+         L"browser.exe \"%1\"", REG_SZ, true, 31, 33,
          {kShellOpen, L"Beep 48",
           L"MessageBox " + kError + L"There is no application associated\nwith the given filename extension."},
          false},
         {"class without an open command: the shell's code",
-         L"", false, 5, 33,
+         L"", REG_SZ, false, 5, 33,
          {kShellOpen, L"Beep 48",
           L"MessageBox " + kError + L"The operating system denied\naccess to the specified file."},
          false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const HtmBrowserInRegistry browser(c.browserCommand);
+        const HtmBrowserInRegistry browser(c.browserCommand, c.type);
         if (!c.commandKey)
             HtmBrowserInRegistry::RemoveCommand();
         OpenDialog();

@@ -156,9 +156,9 @@ INT_PTR RecordingServices::ShellOpen(const std::wstring& target)
     return shellOpenResult;
 }
 
-UINT RecordingServices::StartProcess(const std::wstring& commandLine)
+UINT RecordingServices::StartProcess(const std::wstring& program, const std::wstring& commandLine)
 {
-    calls.push_back(L"StartProcess " + commandLine);
+    calls.push_back(L"StartProcess " + program + L" | " + commandLine);
     return startProcessResult;
 }
 

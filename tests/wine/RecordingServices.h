@@ -86,7 +86,7 @@ public:
     LONG DeleteRunValue(HKEY root, REGSAM view, const wchar_t* keyPath, const std::wstring& name) override;
     BOOL AllowWindowMessage(HWND window, UINT message) override;
     INT_PTR ShellOpen(const std::wstring& target) override;
-    UINT StartProcess(const std::wstring& commandLine) override;
+    UINT StartProcess(const std::wstring& program, const std::wstring& commandLine) override;
     int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) override;
     void Beep(UINT type) override;
     HANDLE CreatePowerRequest(const wchar_t* reason) override;
