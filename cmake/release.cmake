@@ -3,10 +3,11 @@
 
 # No exceptions or RTTI: nothing in the program throws, and without them none of the
 # C++ runtime's exception machinery is linked in (see platform/RuntimeSupport.cpp).
-# Link-time optimisation across the whole program, in one partition: smallest,
-# and the same output whatever the number of jobs.
+# -Oz: size before speed even where -Os would not (constants pushed and popped,
+# no alignment); nothing here is hot. Link-time optimisation across the whole
+# program, in one partition: smallest, and the same output whatever the number of jobs.
 add_compile_options(
-  -Os -g -flto -flto-partition=one
+  -Oz -g -flto -flto-partition=one
   -ffunction-sections -fdata-sections
   -fno-exceptions -fno-rtti -fno-threadsafe-statics
   -fno-ident
@@ -15,7 +16,7 @@ add_compile_options(
   -ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
 
 add_link_options(
-  -Os -flto -flto-partition=one
+  -Oz -flto -flto-partition=one
   -Wl,--gc-sections
   -Wl,--no-insert-timestamp
   # Windows 7 and later, as the manifest says; a terminal-server-aware program.
