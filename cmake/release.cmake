@@ -66,13 +66,14 @@ add_link_options(-Wl,-T,${QUELMO_LINKER_SCRIPT})
 set(QUELMO_OBJCOPY ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${QUELMO_MINGW_PREFIX}-objcopy)
 
 # Moves a linked program's debug information into PROGRAM.debug beside it and
-# leaves the program stripped, with a link to that file for debuggers.
+# leaves the program stripped. No .gnu_debuglink section points to that file: it
+# would cost the program 531 bytes (a section padded to 512 and its long name).
+# Give the file to the debugger yourself: gdb -e Quelmo.exe -s Quelmo.exe.debug.
 function(quelmo_release_program target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${QUELMO_LINKER_SCRIPT})
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${QUELMO_OBJCOPY} --only-keep-debug $<TARGET_FILE_NAME:${target}> $<TARGET_FILE_NAME:${target}>.debug
-    COMMAND ${QUELMO_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug
-            $<TARGET_FILE_NAME:${target}>
+    COMMAND ${QUELMO_OBJCOPY} --strip-all $<TARGET_FILE_NAME:${target}>
     WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
     VERBATIM)
 endfunction()
