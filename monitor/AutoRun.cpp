@@ -1,10 +1,11 @@
 #include "monitor/AutoRun.h"
 
 #include "monitor/AutoRunCommand.h"
-#include "platform/ProfileData.h"
 #include "platform/Registry.h"
 #include "platform/WindowInfo.h"
 
+#include <iterator>
+#include <string>
 #include <utility>
 
 namespace {
@@ -26,16 +27,18 @@ struct EntryPlace {
 };
 constexpr EntryPlace kEntryPlaces[] = {{true, KEY_WOW64_64KEY}, {true, KEY_WOW64_32KEY}, {false, 0}};
 
-// Explorer keeps the Startup apps switches in the 64-bit view, those of the
-// machine key's 32-bit view under "Run32".
+// Explorer keeps the Startup apps switches beside the Run key, all in the 64-bit
+// view: CurrentVersion\Explorer\StartupApproved\Run, and "Run32" for the machine
+// key's 32-bit view.
 constexpr REGSAM kRecordView = KEY_WOW64_64KEY;
-constexpr wchar_t kRecordKeyPath[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
-constexpr wchar_t kRecordKeyPath32[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run32";
 
-const wchar_t* RecordKeyPath(HKEY root, REGSAM view)
+std::wstring RecordKeyPath(HKEY root, REGSAM view)
 {
-    return root == HKEY_LOCAL_MACHINE && view == KEY_WOW64_32KEY && HasTwoRegistryViews() ? kRecordKeyPath32
-                                                                                           : kRecordKeyPath;
+    std::wstring path(kRunKeyPath, std::size(kRunKeyPath) - 4);  // up to "CurrentVersion\"
+    path += L"Explorer\\StartupApproved\\Run";
+    if (root == HKEY_LOCAL_MACHINE && view == KEY_WOW64_32KEY && HasTwoRegistryViews())
+        path += L"32";
+    return path;
 }
 }  // namespace
 
@@ -101,27 +104,26 @@ bool CAutoRun::WriteEntry(const std::wstring& command) const
 
 bool CAutoRun::MachineEntryStarts(REGSAM view, const std::wstring& command) const
 {
-    // Room for one character more than a command of ours can have, and its zero.
-    wchar_t stored[kMaxAutoRunCommandChars + 2];
-    DWORD size = sizeof stored;
+    // Room for one character more than a command of ours can have, and a zero
+    // that no read reaches, which ends the text whatever was stored.
+    wchar_t stored[kMaxAutoRunCommandChars + 2] = {};
+    DWORD size = sizeof stored - sizeof(wchar_t);
     if (ReadRegistryValue(HKEY_LOCAL_MACHINE, view, kRunKeyPath, kAutoRunValueName, stored, size) != ERROR_SUCCESS)
         return false;
-    const std::wstring text = DecodeProfileString(reinterpret_cast<const std::uint8_t*>(stored), size);
     // Paths are the same whatever their case.
-    return ::CompareStringOrdinal(text.c_str(), static_cast<int>(text.size()), command.c_str(),
-                                  static_cast<int>(command.size()), TRUE) == CSTR_EQUAL;
+    return ::CompareStringOrdinal(stored, -1, command.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
 bool CAutoRun::EnableRecord(HKEY root, REGSAM view) const
 {
-    const wchar_t* keyPath = RecordKeyPath(root, view);
+    const std::wstring keyPath = RecordKeyPath(root, view);
     std::uint8_t record[16];
     DWORD size = sizeof record;
-    const LONG status = ReadRegistryValue(root, kRecordView, keyPath, kAutoRunValueName, record, size);
+    const LONG status = ReadRegistryValue(root, kRecordView, keyPath.c_str(), kAutoRunValueName, record, size);
     if (status == ERROR_FILE_NOT_FOUND || (status == ERROR_SUCCESS && StartupRecordEnabled(record, size)))
         return true;
     // Without its record an entry starts, as one Windows has never been told to stop.
-    return Remove(root, kRecordView, keyPath, "Startup apps record removal");
+    return Remove(root, kRecordView, keyPath.c_str(), "Startup record removal");
 }
 
 bool CAutoRun::Remove(HKEY root, REGSAM view, const wchar_t* keyPath, const char* traceName) const
@@ -141,7 +143,7 @@ bool CAutoRun::Disable(HWND owner) const
         removed &= Remove(place.Root(), place.view, kRunKeyPath, "Run value removal");
     // Their switches go with them where the user may; one that stays starts nothing.
     for (const EntryPlace& place : kEntryPlaces)
-        Remove(place.Root(), kRecordView, RecordKeyPath(place.Root(), place.view), "Startup apps record removal");
+        Remove(place.Root(), kRecordView, RecordKeyPath(place.Root(), place.view).c_str(), "Startup record removal");
     if (!removed)
         m_app.ShowMessage(owner, L"Failed to remove from startup", MB_OK);
     return removed;

@@ -26,8 +26,8 @@ bool CKeepAwake::Take()
     m_request.reset(services.CreatePowerRequest(kReason));
     if (m_request && services.SetPowerRequest(m_request.get()))
         return true;
-    // Windows before 7 has no power requests, and Wine answers
-    // ERROR_CALL_NOT_IMPLEMENTED: the execution state does the same job.
+    // A request refused (Wine answers ERROR_CALL_NOT_IMPLEMENTED): the thread's
+    // execution state does the same job.
     m_request.reset();
     if (services.SetExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED))
         return true;
