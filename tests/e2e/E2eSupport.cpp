@@ -155,6 +155,19 @@ HWND FindProcessWindow(DWORD processId, const wchar_t* className, HWND except)
     return nullptr;
 }
 
+bool MenuTakesKeys(DWORD processId)
+{
+    if (!FindProcessWindow(processId, L"#32768"))
+        return false;
+    const HWND front = ::GetForegroundWindow();
+    if (!front || WindowProcessId(front) != processId)
+        return false;
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return ::GetGUIThreadInfo(::GetWindowThreadProcessId(front, nullptr), &info) &&
+           (info.flags & GUI_INMENUMODE) != 0;
+}
+
 bool Repainted(HWND window)
 {
     ::InvalidateRect(window, nullptr, TRUE);

@@ -66,6 +66,10 @@ std::wstring ControlText(HWND window);
 HWND FocusOfThread(HWND windowOfThread);
 // A visible top-level window of the class that the process owns, other than `except`.
 HWND FindProcessWindow(DWORD processId, const wchar_t* className, HWND except = nullptr);
+// Whether the process's popup menu is open and takes the keyboard: the menu is
+// shown, its thread is in front, and it tracks the menu. Keys sent before that
+// may reach another program or be lost.
+bool MenuTakesKeys(DWORD processId);
 // Makes the window paint itself again and waits until it has; false when it never did.
 bool Repainted(HWND window);
 // The round trip of WM_NULL, in ms; -1 when no answer came at all.

@@ -169,8 +169,7 @@ TEST_F(MonitorOffE2eTest, ExitFromTheTrayMenuDuringTheWaitEndsAtOnceWithNothingS
     ASSERT_NO_FATAL_FAILURE(PressAltWith('E'));
 
     PostTray(WM_RBUTTONUP);
-    ASSERT_TRUE(WaitUntil([&] { return FindProcessWindow(program->Id(), L"#32768") != nullptr; }))
-        << "no menu opened";
+    ASSERT_TRUE(WaitUntil([&] { return MenuTakesKeys(program->Id()); })) << "no menu opened that takes the keys";
     ASSERT_NO_FATAL_FAILURE(PressKey(VK_UP));  // the last item, 退出
     ASSERT_NO_FATAL_FAILURE(PressKey(VK_RETURN));
 

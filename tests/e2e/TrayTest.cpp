@@ -75,7 +75,7 @@ TEST_P(TrayMenuTest, RightButtonReleaseOpensTheMenuAndKeysChooseFromIt)
 {
     ASSERT_NO_FATAL_FAILURE(StartHidden());
     PostTray(WM_RBUTTONUP);
-    ASSERT_TRUE(WaitUntil([&] { return Menu() != nullptr; })) << "no menu opened";
+    ASSERT_TRUE(WaitUntil([&] { return MenuTakesKeys(program->Id()); })) << "no menu opened that takes the keys";
 
     for (WORD key : GetParam().keys)
         ASSERT_NO_FATAL_FAILURE(PressKey(key));
