@@ -261,7 +261,8 @@ void CQuelmoDlg::OnEndSession(bool ending)
 
 void CQuelmoDlg::ReleaseAll()
 {
-    // A program that has ended switches nothing off, shows no icon and holds no hot key.
+    // A program that has ended switches nothing off, shows no icon, holds no hot key
+    // and keeps nothing awake.
     m_monitorOff.Cancel();
     m_trayIcon.Remove();
     m_hotKey.Release();
