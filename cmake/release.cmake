@@ -59,6 +59,10 @@ execute_process(COMMAND awk -v "folds=.data=.idata .CRT=.idata .tls=.idata ${unw
 # runtime's two markers. Should that change, the link fails rather than the program.
 file(APPEND ${QUELMO_LINKER_SCRIPT}
   "ASSERT(___tls_end__ - ___tls_start__ <= 16, \"thread-local data needs .tls at the start of its own section\")\n")
+# The start-up fix-ups of data imported without being declared so are left out
+# (platform/RuntimeSupport.cpp): the program must have none to fix.
+file(APPEND ${QUELMO_LINKER_SCRIPT}
+  "ASSERT(___RUNTIME_PSEUDO_RELOC_LIST_END__ == ___RUNTIME_PSEUDO_RELOC_LIST__, \"data imported from a DLL needs the runtime's fix-ups\")\n")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/fold-sections.awk)
 add_link_options(-Wl,-T,${QUELMO_LINKER_SCRIPT})
 
