@@ -33,7 +33,8 @@ CQuelmoDlg::CQuelmoDlg()
       m_trayIcon(theApp),
       m_hotKey(theApp),
       m_keepAwake(theApp),
-      m_monitorOff(theApp, *this)
+      m_monitorOff(theApp, *this),
+      m_offAtLock(theApp, *this, m_monitorOff)
 {
     // Without them the window and the tray show the system's blank icon.
     if (!m_hIcon || !m_smallIcon)
@@ -60,6 +61,8 @@ BOOL CQuelmoDlg::OnInitDialog()
     m_form.SetDelayRange(m_hWnd);
     m_trayIcon.Add(m_hWnd, m_smallIcon.get());
     RegisterConfiguredHotKey();
+    // Whatever "OffAtLock" says now: it is read at each lock.
+    m_offAtLock.Register(m_hWnd);
     // The focus goes to the first tab stop, "保存"; but not in a hidden start,
     // where setting it would activate the window and take the focus from the
     // program the user is typing into. It goes there when the tray shows the window.
@@ -114,6 +117,10 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
             m_monitorOff.OnTimer();
         else if (wParam == kKeepAwakeTimerId)
             m_keepAwake.OnTimer();
+        else if (wParam == kSessionRetryTimerId)
+            m_offAtLock.OnRetryTimer();
+        else if (wParam == kOffAtLockTimerId)
+            m_offAtLock.OnLockTimer();
         else
             break;
         return true;
@@ -129,7 +136,11 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         return false;
     case WM_POWERBROADCAST:
         m_keepAwake.OnPowerBroadcast(wParam, lParam);
+        m_offAtLock.OnPowerBroadcast(wParam);
         break;
+    case WM_WTSSESSION_CHANGE:
+        m_offAtLock.OnSessionChange(wParam);
+        return true;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case ID_TRAY_EXIT: OnTrayExit(); return true;
@@ -261,8 +272,9 @@ void CQuelmoDlg::OnEndSession(bool ending)
 
 void CQuelmoDlg::ReleaseAll()
 {
-    // A program that has ended switches nothing off, shows no icon, holds no hot key
-    // and keeps nothing awake.
+    // A program that has ended switches nothing off, shows no icon, holds no hot key,
+    // keeps nothing awake and hears of no lock.
+    m_offAtLock.Release();
     m_monitorOff.Cancel();
     m_trayIcon.Remove();
     m_hotKey.Release();

@@ -7,12 +7,13 @@
 #include "monitor/HotKey.h"
 #include "monitor/KeepAwake.h"
 #include "monitor/MonitorOff.h"
+#include "monitor/OffAtLock.h"
 #include "platform/DialogBase.h"
 #include "platform/Handles.h"
 #include "ui/SettingsForm.h"
 #include "ui/TrayIcon.h"
 
-class CQuelmoDlg : public CDialogBase, private IMonitorOffChoices {
+class CQuelmoDlg : public CDialogBase, private IMonitorOffOwner, private IOffAtLockOwner {
 public:
     CQuelmoDlg();
     ~CQuelmoDlg() override;
@@ -56,9 +57,10 @@ private:
         if (m_settings.Awake())
             m_keepAwake.Hold(m_hWnd);
     }
+    bool OffAtLockChosen() override { return m_settings.OffAtLock() != FALSE; }
 
-    // What the program holds outside itself: the pending run, the icon, the hot
-    // key, the power request.
+    // What the program holds outside itself: the pending runs, the icon, the hot
+    // key, the power request, the session notifications.
     void ReleaseAll();
 
     void AddSystemMenuItem();
@@ -75,4 +77,5 @@ private:
     CHotKey m_hotKey;
     CKeepAwake m_keepAwake;
     CMonitorOff m_monitorOff;
+    COffAtLock m_offAtLock;  // switches off through m_monitorOff
 };

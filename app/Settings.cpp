@@ -8,6 +8,7 @@ constexpr wchar_t kSection[] = L"Property";
 constexpr wchar_t kLock[] = L"Lock";
 constexpr wchar_t kRun[] = L"Run";
 constexpr wchar_t kAwake[] = L"Awake";
+constexpr wchar_t kOffAtLock[] = L"OffAtLock";
 constexpr wchar_t kSpin[] = L"Spin";
 constexpr wchar_t kHot[] = L"Hot";
 // Directly under the application key.
@@ -27,6 +28,11 @@ BOOL CSettings::Run() const
 BOOL CSettings::Awake() const
 {
     return static_cast<BOOL>(m_profile.GetInt(kSection, kAwake, 0));
+}
+
+BOOL CSettings::OffAtLock() const
+{
+    return static_cast<BOOL>(m_profile.GetInt(kSection, kOffAtLock, 0));
 }
 
 int CSettings::Spin() const

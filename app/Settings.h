@@ -17,6 +17,9 @@ public:
     // Whether to keep the system awake while the display is off; set by hand or
     // by the .reg files, never written here.
     BOOL Awake() const;
+    // Whether to switch the display off when the workstation locks; set by hand
+    // or by the .reg files, never written here.
+    BOOL OffAtLock() const;
     // Seconds of extra delay, as stored (the form validates, the action clamps).
     int Spin() const;
     // The hot-key name; empty stands for ALT+E.

@@ -2,8 +2,8 @@
 
 #include "monitor/MonitorDelay.h"
 
-CMonitorOff::CMonitorOff(const CAppContext& app, IMonitorOffChoices& choices)
-    : m_app(app), m_choices(choices)
+CMonitorOff::CMonitorOff(const CAppContext& app, IMonitorOffOwner& owner)
+    : m_app(app), m_owner(owner)
 {
 }
 
@@ -27,7 +27,7 @@ void CMonitorOff::StartNext()
     m_hotKey = m_queued.front();
     m_queued.erase(m_queued.begin());
     // The delay the window holds now, not the one it held at the press.
-    if (m_app.Services().StartTimer(m_window, kMonitorOffTimerId, MonitorOffWaitMs(m_choices.DelaySeconds()))) {
+    if (m_app.Services().StartTimer(m_window, kMonitorOffTimerId, MonitorOffWaitMs(m_owner.DelaySeconds()))) {
         m_phase = Phase::Waiting;
         return;
     }
@@ -75,18 +75,34 @@ void CMonitorOff::Finish()
     services.StopTimer(m_window, kMonitorOffTimerId);
     // Requests that come while the command is handled queue behind it.
     m_phase = Phase::Sending;
-    m_choices.BeforeMonitorOff();
-    services.SendMonitorOff(m_window);
-    if (m_choices.LockChosen() && !services.LockWorkstation()) {
-        services.TraceFailure("LockWorkStation", ::GetLastError());
-        m_choices.LockFailed();
-    }
+    SendCommand(true);
     // A Cancel meanwhile has dropped this run and the queue, and a Request after
     // it may have started the next run, whose timer already runs.
     if (m_phase != Phase::Sending)
         return;
     m_phase = Phase::Idle;
     StartNext();
+}
+
+void CMonitorOff::SwitchOffNow(HWND window)
+{
+    m_window = window;
+    SendCommand(false);
+}
+
+void CMonitorOff::SendCommand(bool lockChoiceCounts)
+{
+    ISystemServices& services = m_app.Services();
+    m_owner.BeforeMonitorOff();
+    services.SendMonitorOff(m_window);
+    if (!lockChoiceCounts || !m_owner.LockChosen())
+        return;
+    // Windows reports this lock to the session as any other.
+    m_lockCalledAt = services.TickCount();
+    if (!services.LockWorkstation()) {
+        services.TraceFailure("LockWorkStation", ::GetLastError());
+        m_owner.LockFailed();
+    }
 }
 
 void CMonitorOff::Cancel()

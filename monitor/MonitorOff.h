@@ -10,26 +10,27 @@
 #include "platform/AppContext.h"
 #include "platform/TimerIds.h"
 
+#include <optional>
 #include <vector>
 
-// What the action asks of its owner: the delay as each run starts, and the lock
-// choice once the display is off, so a choice stored meanwhile counts. And what
-// it tells: a lock that failed, which the user must not be left to believe in.
-class IMonitorOffChoices {
+// The action's owner. It is asked the delay as each run starts, and the lock
+// choice once the display is off, so a choice stored meanwhile counts. It is told
+// just before each display-off command, and of a lock that failed, which the user
+// must not be left to believe in.
+class IMonitorOffOwner {
 public:
     virtual int DelaySeconds() = 0;
     virtual bool LockChosen() = 0;
-    virtual void LockFailed() = 0;
-    // Just before the display-off command.
     virtual void BeforeMonitorOff() = 0;
+    virtual void LockFailed() = 0;
 
 protected:
-    ~IMonitorOffChoices() = default;
+    ~IMonitorOffOwner() = default;
 };
 
 class CMonitorOff {
 public:
-    CMonitorOff(const CAppContext& app, IMonitorOffChoices& choices);
+    CMonitorOff(const CAppContext& app, IMonitorOffOwner& owner);
     // A pending run goes with the object: nothing switches off afterwards.
     ~CMonitorOff();
     CMonitorOff(const CMonitorOff&) = delete;
@@ -44,6 +45,11 @@ public:
     // Drops the run under way and every queued one.
     void Cancel();
     bool IsPending() const { return m_phase != Phase::Idle; }
+    // The display-off command now, with no wait and no lock: for a workstation
+    // that has just been locked. Runs under way go on.
+    void SwitchOffNow(HWND window);
+    // When the action last asked Windows to lock, whatever the answer.
+    std::optional<ULONGLONG> LockCalledAt() const { return m_lockCalledAt; }
 
     // While keys are held after the wait, they are looked at this often, for at
     // most kKeyWaitMs; then the display goes off anyway.
@@ -56,12 +62,14 @@ private:
     void StartNext();
     bool KeysHeld() const;
     void Finish();
+    void SendCommand(bool lockChoiceCounts);
 
     const CAppContext& m_app;
-    IMonitorOffChoices& m_choices;
+    IMonitorOffOwner& m_owner;
     HWND m_window = nullptr;
     Phase m_phase = Phase::Idle;
     UINT m_hotKey = 0;  // of the run under way
     UINT m_keyPollsLeft = 0;
     std::vector<UINT> m_queued;  // the hot key of each queued run, in order
+    std::optional<ULONGLONG> m_lockCalledAt;
 };

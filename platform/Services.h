@@ -62,6 +62,15 @@ public:
     virtual HPOWERNOTIFY RegisterDisplayStateNotification(HWND window) = 0;
     virtual BOOL UnregisterPowerNotification(HPOWERNOTIFY registration) = 0;
 
+    // WM_WTSSESSION_CHANGE to the window for this session's lock and unlock.
+    // FALSE with RPC_S_INVALID_BINDING while the session services are not up yet.
+    virtual BOOL RegisterSessionNotification(HWND window) = 0;
+    virtual BOOL UnregisterSessionNotification(HWND window) = 0;
+    // Whether the session is shown on another computer, with no display of its own here.
+    virtual bool IsRemoteSession() = 0;
+    // Milliseconds since the system started.
+    virtual ULONGLONG TickCount() = 0;
+
     // A call that failed and that the program goes on without: one line for a
     // debugger or DebugView, for the user who asks why. Nothing on screen. The
     // call's name is plain ASCII.
@@ -94,6 +103,10 @@ public:
     EXECUTION_STATE SetExecutionState(EXECUTION_STATE state) override;
     HPOWERNOTIFY RegisterDisplayStateNotification(HWND window) override;
     BOOL UnregisterPowerNotification(HPOWERNOTIFY registration) override;
+    BOOL RegisterSessionNotification(HWND window) override;
+    BOOL UnregisterSessionNotification(HWND window) override;
+    bool IsRemoteSession() override;
+    ULONGLONG TickCount() override;
     void TraceFailure(const char* call, DWORD error) override;
 };
 

@@ -7,3 +7,5 @@
 inline constexpr UINT_PTR kTrayRetryTimerId = 1;
 inline constexpr UINT_PTR kMonitorOffTimerId = 2;
 inline constexpr UINT_PTR kKeepAwakeTimerId = 3;
+inline constexpr UINT_PTR kSessionRetryTimerId = 4;
+inline constexpr UINT_PTR kOffAtLockTimerId = 5;

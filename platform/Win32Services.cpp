@@ -3,6 +3,8 @@
 #include "platform/Handles.h"
 #include "platform/Registry.h"
 
+#include <wtsapi32.h>
+
 BOOL Win32Services::StartTimer(HWND window, UINT_PTR id, UINT milliseconds)
 {
     return ::SetTimer(window, id, milliseconds, nullptr) != 0;
@@ -157,6 +159,26 @@ HPOWERNOTIFY Win32Services::RegisterDisplayStateNotification(HWND window)
 BOOL Win32Services::UnregisterPowerNotification(HPOWERNOTIFY registration)
 {
     return ::UnregisterPowerSettingNotification(registration);
+}
+
+BOOL Win32Services::RegisterSessionNotification(HWND window)
+{
+    return ::WTSRegisterSessionNotification(window, NOTIFY_FOR_THIS_SESSION);
+}
+
+BOOL Win32Services::UnregisterSessionNotification(HWND window)
+{
+    return ::WTSUnRegisterSessionNotification(window);
+}
+
+bool Win32Services::IsRemoteSession()
+{
+    return ::GetSystemMetrics(SM_REMOTESESSION) != 0;
+}
+
+ULONGLONG Win32Services::TickCount()
+{
+    return ::GetTickCount64();
 }
 
 void Win32Services::TraceFailure(const char* call, DWORD error)

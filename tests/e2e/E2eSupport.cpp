@@ -216,6 +216,8 @@ bool ParseTracedFunction(std::string_view call, TracedCall& traced)
     call.remove_prefix(dot + 1);
     if (call.rfind("LockWorkStation(", 0) == 0) {
         traced.kind = TracedCall::Kind::Lock;
+    } else if (call.rfind("WTSRegisterSessionNotification(", 0) == 0) {
+        traced.kind = TracedCall::Kind::SessionRegistration;
     } else if (call.rfind("OutputDebugStringW(", 0) == 0) {
         // (address L"text") with the text escaped as the trace writes it.
         const size_t open = call.find("L\"");
@@ -307,7 +309,7 @@ bool EnableCallTrace()
     WriteText(HKEY_CURRENT_USER, L"Software\\Wine\\Debug", L"RelayInclude",
               L"user32.SendMessageW;user32.LockWorkStation;kernel32.OutputDebugStringW;"
               L"kernel32.PowerCreateRequest;kernel32.PowerSetRequest;kernel32.PowerClearRequest;"
-              L"kernel32.SetThreadExecutionState");
+              L"kernel32.SetThreadExecutionState;wtsapi32.WTSRegisterSessionNotification");
     // The programs started from here inherit the setting; this one keeps its own.
     // Wine's own errors too, should a program fail to start.
     return ::SetEnvironmentVariableW(L"WINEDEBUG", L"-all,err+all,+pid,+timestamp,+relay") != FALSE;

@@ -90,7 +90,7 @@ bool EnableCallTrace();
 
 struct TracedCall {
     // WindowMessage: a message handed to a window procedure of the program.
-    enum class Kind { MonitorOff, Lock, DebugText, Power, WindowMessage };
+    enum class Kind { MonitorOff, Lock, DebugText, Power, WindowMessage, SessionRegistration };
     Kind kind;
     DWORD processId;
     ULONGLONG tickMs;  // Wine's tick count, the clock GetTickCount64 reads
@@ -112,6 +112,10 @@ public:
     std::vector<TracedCall> Of(DWORD processId);
     std::vector<ULONGLONG> MonitorOffTicks(DWORD processId) { return Ticks(processId, TracedCall::Kind::MonitorOff); }
     std::vector<ULONGLONG> LockTicks(DWORD processId) { return Ticks(processId, TracedCall::Kind::Lock); }
+    std::vector<ULONGLONG> SessionRegistrationTicks(DWORD processId)
+    {
+        return Ticks(processId, TracedCall::Kind::SessionRegistration);
+    }
     // What the process wrote to the debug output, a line a call.
     std::vector<std::string> DebugLines(DWORD processId);
     // The names of the messages the window got, in order.

@@ -12,7 +12,7 @@
 namespace {
 
 // The action on a plain window, with the delay and the lock choice the test sets.
-class MonitorOffPartTest : public PartTest, protected IMonitorOffChoices {
+class MonitorOffPartTest : public PartTest, protected IMonitorOffOwner {
 protected:
     // The timer's interval passes: the window gets its WM_TIMER, which the
     // main window would hand to the action. False when no timer runs.
@@ -411,7 +411,7 @@ TEST_F(MonitorOffTest, TheSessionEndingIsAnsweredAtOnceAndCleansUpAsTheExitDoes)
 
     ::SendMessageW(Window(), WM_ENDSESSION, TRUE, 0);
     EXPECT_FALSE(services.TimerInterval(Window(), kMonitorOffTimerId));
-    EXPECT_EQ(services.calls, (std::vector<std::wstring>{L"NotifyIcon delete", UnregisterCall(Window())}));
+    EXPECT_EQ(services.calls, (std::vector<std::wstring>{UnregisterSessionCall(Window()), L"NotifyIcon delete", UnregisterCall(Window())}));
     EXPECT_TRUE(dialog->IsModalLoopEnded());
     EXPECT_EQ(RunModalLoop(), IDCANCEL);
 }

@@ -71,6 +71,16 @@ std::wstring RegisterCall(HWND window, unsigned virtualKey)
            std::to_wstring(virtualKey);
 }
 
+std::wstring RegisterSessionCall(HWND window)
+{
+    return L"RegisterSession " + HandleText(window);
+}
+
+std::wstring UnregisterSessionCall(HWND window)
+{
+    return L"UnregisterSession " + HandleText(window);
+}
+
 // ---- a plain window ----
 
 namespace {

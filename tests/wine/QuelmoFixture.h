@@ -33,6 +33,9 @@ inline constexpr UINT kHotKeyModifiers = MOD_ALT | MOD_NOREPEAT;
 // The recorded calls for the window's hot key (identifier 0).
 std::wstring UnregisterCall(HWND window);
 std::wstring RegisterCall(HWND window, unsigned virtualKey);
+// The recorded calls for the window's session notifications.
+std::wstring RegisterSessionCall(HWND window);
+std::wstring UnregisterSessionCall(HWND window);
 
 // Exactly count message boxes were shown, each with this text and caption, MB_OK,
 // owned by owner.

@@ -218,6 +218,22 @@ BOOL RecordingServices::UnregisterPowerNotification(HPOWERNOTIFY registration)
     return TRUE;
 }
 
+BOOL RecordingServices::RegisterSessionNotification(HWND window)
+{
+    calls.push_back(L"RegisterSession " + std::to_wstring(reinterpret_cast<UINT_PTR>(window)));
+    if (sessionRegistrationErrors.empty())
+        return TRUE;
+    ::SetLastError(sessionRegistrationErrors.front());
+    sessionRegistrationErrors.erase(sessionRegistrationErrors.begin());
+    return FALSE;
+}
+
+BOOL RecordingServices::UnregisterSessionNotification(HWND window)
+{
+    calls.push_back(L"UnregisterSession " + std::to_wstring(reinterpret_cast<UINT_PTR>(window)));
+    return TRUE;
+}
+
 void RecordingServices::TraceFailure(const char* call, DWORD error)
 {
     tracedCalls.push_back(call);

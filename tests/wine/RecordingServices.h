@@ -71,6 +71,10 @@ public:
     BOOL setPowerRequestResult = TRUE;
     EXECUTION_STATE executionStateResult = ES_CONTINUOUS;  // 0: refused
     BOOL registerDisplayStateResult = TRUE;
+    // Session notifications: the errors of refused registrations in turn; once
+    // they run out, registrations are accepted.
+    std::vector<DWORD> sessionRegistrationErrors;
+    bool remoteSession = false;
 
     BOOL StartTimer(HWND window, UINT_PTR id, UINT milliseconds) override;
     void StopTimer(HWND window, UINT_PTR id) override;
@@ -95,6 +99,11 @@ public:
     EXECUTION_STATE SetExecutionState(EXECUTION_STATE state) override;
     HPOWERNOTIFY RegisterDisplayStateNotification(HWND window) override;
     BOOL UnregisterPowerNotification(HPOWERNOTIFY registration) override;
+    BOOL RegisterSessionNotification(HWND window) override;
+    BOOL UnregisterSessionNotification(HWND window) override;
+    bool IsRemoteSession() override { return remoteSession; }
+    // The virtual clock.
+    ULONGLONG TickCount() override { return virtualClock; }
     void TraceFailure(const char* call, DWORD error) override;
 
     // The reason of the last power request made.

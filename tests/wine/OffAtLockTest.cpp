@@ -1,0 +1,253 @@
+// The display off when the workstation locks: the registration for the
+// session's notifications and its retries, the second after a lock, the locks
+// left alone, and "OffAtLock" in the profile deciding it at each lock.
+
+#include "QuelmoFixture.h"
+#include "monitor/OffAtLock.h"
+#include "res/resource.h"
+
+#include <ostream>
+
+namespace {
+
+std::wstring RetryTimerCall() { return L"Timer " + std::to_wstring(kSessionRetryTimerId) + L" 3000"; }
+std::wstring LockTimerCall() { return L"Timer " + std::to_wstring(kOffAtLockTimerId) + L" 1000"; }
+
+// The part on a plain window, with the monitor-off action it switches off through.
+class OffAtLockPartTest : public PartTest, protected IMonitorOffOwner, protected IOffAtLockOwner {
+protected:
+    HWND w() const { return window.get(); }
+    void Lock() { offAtLock.OnSessionChange(WTS_SESSION_LOCK); }
+    void Unlock() { offAtLock.OnSessionChange(WTS_SESSION_UNLOCK); }
+    // The second passes: the window gets its WM_TIMER, which the main window hands on.
+    bool ElapseSecond()
+    {
+        if (!services.ElapseTimer(w(), kOffAtLockTimerId))
+            return false;
+        offAtLock.OnLockTimer();
+        return true;
+    }
+    bool ElapseRetry()
+    {
+        if (!services.ElapseTimer(w(), kSessionRetryTimerId))
+            return false;
+        offAtLock.OnRetryTimer();
+        return true;
+    }
+    // The hot key's run, with the lock chosen: its display-off command and lock call.
+    void OwnRunWithLock()
+    {
+        lockChosen = true;
+        monitorOff.Request(w());
+        ASSERT_TRUE(services.ElapseTimer(w(), kMonitorOffTimerId));
+        monitorOff.OnTimer();
+        ASSERT_EQ(services.CallsStartingWith(L"Lock").size(), 1u);
+    }
+    std::vector<std::wstring> Commands() const { return services.CallsStartingWith({L"MonitorOff", L"Lock"}); }
+
+    TestWindow window;
+    bool chosen = true;
+    bool lockChosen = false;
+    int delaySeconds = 3;
+    CMonitorOff monitorOff{app, *this};
+    COffAtLock offAtLock{app, *this, monitorOff};
+
+private:
+    int DelaySeconds() override { return delaySeconds; }
+    bool LockChosen() override { return lockChosen; }
+    void BeforeMonitorOff() override { services.calls.push_back(L"before"); }
+    void LockFailed() override {}
+    bool OffAtLockChosen() override { return chosen; }
+};
+
+TEST_F(OffAtLockPartTest, ARegistrationRefusedWhileTheSessionServicesStartIsAskedAgainUntilItIsAccepted)
+{
+    const struct {
+        const char* name;
+        std::vector<DWORD> refusals;
+        size_t tries;      // registrations asked for in all
+        bool registered;   // in the end
+    } cases[] = {
+        {"accepted at once", {}, 1, true},
+        {"not up yet twice", {RPC_S_INVALID_BINDING, RPC_S_INVALID_BINDING}, 3, true},
+        {"refused for another reason", {ERROR_ACCESS_DENIED}, 1, false},
+        {"not up yet, then refused", {RPC_S_INVALID_BINDING, ERROR_ACCESS_DENIED}, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.calls.clear();
+        services.tracedCalls.clear();
+        services.tracedErrors.clear();
+        services.sessionRegistrationErrors = c.refusals;
+
+        offAtLock.Register(w());
+        while (ElapseRetry()) {
+        }
+        EXPECT_EQ(services.CallsStartingWith(L"RegisterSession"),
+                  std::vector<std::wstring>(c.tries, RegisterSessionCall(w())));
+        EXPECT_EQ(services.CallsStartingWith(L"Timer"),
+                  std::vector<std::wstring>(c.refusals.empty() || c.refusals[0] != RPC_S_INVALID_BINDING ? 0 : 1,
+                                            RetryTimerCall()));
+        EXPECT_EQ(services.tracedErrors, c.refusals) << "each refusal is traced";
+        EXPECT_EQ(services.tracedCalls, std::vector<std::string>(c.refusals.size(), "WTSRegisterSessionNotification"));
+        EXPECT_EQ(offAtLock.IsRegistered(), c.registered);
+        EXPECT_FALSE(services.TimerInterval(w(), kSessionRetryTimerId)) << "the retries go on";
+
+        offAtLock.Release();
+        EXPECT_EQ(services.CallsStartingWith(L"UnregisterSession"),
+                  std::vector<std::wstring>(c.registered ? 1 : 0, UnregisterSessionCall(w())));
+    }
+}
+
+TEST_F(OffAtLockPartTest, ReleaseWhileItStillRetriesStopsTheRetries)
+{
+    services.sessionRegistrationErrors = {RPC_S_INVALID_BINDING};
+    offAtLock.Register(w());
+    ASSERT_TRUE(services.TimerInterval(w(), kSessionRetryTimerId));
+    offAtLock.Release();
+    EXPECT_FALSE(services.TimerInterval(w(), kSessionRetryTimerId));
+    EXPECT_EQ(services.CallsStartingWith(L"UnregisterSession"), std::vector<std::wstring>{});
+}
+
+TEST_F(OffAtLockPartTest, ALockSwitchesTheDisplayOffASecondLaterWithNeitherTheDelayNorASecondLock)
+{
+    lockChosen = true;
+    offAtLock.Register(w());
+    services.calls.clear();
+    Lock();
+    EXPECT_EQ(services.calls, std::vector<std::wstring>{LockTimerCall()});
+    ASSERT_TRUE(ElapseSecond());
+    EXPECT_EQ(services.calls, (std::vector<std::wstring>{LockTimerCall(), L"before", MonitorOffCall(w())}));
+    EXPECT_FALSE(services.TimerInterval(w(), kOffAtLockTimerId));
+    EXPECT_FALSE(offAtLock.IsPending());
+}
+
+TEST_F(OffAtLockPartTest, ExitWhileTheSecondRunsSwitchesNothingOff)
+{
+    offAtLock.Register(w());
+    Lock();
+    ASSERT_TRUE(offAtLock.IsPending());
+    offAtLock.Release();
+    EXPECT_FALSE(services.TimerInterval(w(), kOffAtLockTimerId));
+    EXPECT_EQ(services.CallsStartingWith(L"UnregisterSession"), std::vector<std::wstring>{UnregisterSessionCall(w())});
+    offAtLock.OnLockTimer();  // a tick already queued
+    EXPECT_EQ(Commands(), std::vector<std::wstring>{});
+}
+
+class OffAtLockCaseTest;
+
+// What happens before and around a lock, and whether the lock then switches the display off.
+struct LockCase {
+    const char* name;
+    void (*around)(OffAtLockCaseTest&);
+    bool switchesOff;
+};
+
+void PrintTo(const LockCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class OffAtLockCaseTest : public OffAtLockPartTest, public ::testing::WithParamInterface<LockCase> {
+public:
+    using OffAtLockPartTest::chosen;
+    using OffAtLockPartTest::ElapseSecond;
+    using OffAtLockPartTest::Lock;
+    using OffAtLockPartTest::offAtLock;
+    using OffAtLockPartTest::OwnRunWithLock;
+    using OffAtLockPartTest::services;
+    using OffAtLockPartTest::Unlock;
+};
+
+TEST_P(OffAtLockCaseTest, LocksItMustLeaveAlone)
+{
+    offAtLock.Register(w());
+    services.virtualClock = 100000;
+    GetParam().around(*this);
+    const size_t before = services.CallsStartingWith(L"MonitorOff").size();
+    const size_t locks = services.CallsStartingWith(L"Lock").size();
+    // Whatever was started has its time.
+    while (ElapseSecond()) {
+    }
+    EXPECT_EQ(services.CallsStartingWith(L"MonitorOff").size(), before + (GetParam().switchesOff ? 1 : 0));
+    EXPECT_EQ(services.CallsStartingWith(L"Lock").size(), locks) << "the session is locked already";
+    EXPECT_FALSE(services.TimerInterval(w(), kOffAtLockTimerId));
+}
+
+using T = OffAtLockCaseTest;
+const LockCase kLockCases[] = {
+    {"AnyLock", [](T& t) { t.Lock(); }, true},
+    {"NotChosen", [](T& t) { t.chosen = false; t.Lock(); }, false},
+    {"RemoteSession", [](T& t) { t.services.remoteSession = true; t.Lock(); }, false},
+    {"UnlockedWithinTheSecond", [](T& t) { t.Lock(); t.Unlock(); }, false},
+    {"AsleepWithinTheSecond", [](T& t) { t.Lock(); t.offAtLock.OnPowerBroadcast(PBT_APMSUSPEND); }, false},
+    {"OtherPowerNewsWithinTheSecond", [](T& t) { t.Lock(); t.offAtLock.OnPowerBroadcast(PBT_POWERSETTINGCHANGE); }, true},
+    {"JustUnderTenSecondsAfterAWakeByTheUser",
+     [](T& t) { t.offAtLock.OnPowerBroadcast(PBT_APMRESUMESUSPEND); t.services.virtualClock += 9999; t.Lock(); }, false},
+    {"JustUnderTenSecondsAfterAnAutomaticWake",
+     [](T& t) { t.offAtLock.OnPowerBroadcast(PBT_APMRESUMEAUTOMATIC); t.services.virtualClock += 9999; t.Lock(); }, false},
+    {"TenSecondsAfterAWake",
+     [](T& t) { t.offAtLock.OnPowerBroadcast(PBT_APMRESUMEAUTOMATIC); t.services.virtualClock += 10000; t.Lock(); }, true},
+    {"JustUnderFiveSecondsAfterItsOwnLock",
+     [](T& t) { t.OwnRunWithLock(); t.services.virtualClock += 4999; t.Lock(); }, false},
+    {"JustUnderFiveSecondsAfterItsOwnLockFailed",
+     [](T& t) { t.services.lockResult = FALSE; t.OwnRunWithLock(); t.services.virtualClock += 4999; t.Lock(); }, false},
+    {"FiveSecondsAfterItsOwnLock", [](T& t) { t.OwnRunWithLock(); t.services.virtualClock += 5000; t.Lock(); }, true},
+    {"AgainWhileStillLocked", [](T& t) { t.Lock(); t.ElapseSecond(); t.Lock(); }, false},
+    {"AgainAfterAnUnlock", [](T& t) { t.Lock(); t.ElapseSecond(); t.Unlock(); t.Lock(); }, true},
+    {"TwiceWithinTheSecond", [](T& t) { t.Lock(); t.Lock(); }, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Locks, OffAtLockCaseTest, ::testing::ValuesIn(kLockCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- on the main window ----
+
+using OffAtLockTest = QuelmoTest;
+
+void PostSessionChange(HWND window, WPARAM event)
+{
+    DWORD session = 0;
+    ::ProcessIdToSessionId(::GetCurrentProcessId(), &session);
+    ::PostMessageW(window, WM_WTSSESSION_CHANGE, event, static_cast<LPARAM>(session));
+}
+
+TEST_F(OffAtLockTest, TheWindowRegistersAtStartWhateverIsStoredAndUnregistersAtExit)
+{
+    OpenDialog();
+    EXPECT_EQ(services.CallsStartingWith(L"RegisterSession"), std::vector<std::wstring>{RegisterSessionCall(Window())});
+    PostSessionChange(Window(), WTS_SESSION_LOCK);
+    Pump();
+    EXPECT_FALSE(services.TimerInterval(Window(), kOffAtLockTimerId)) << "no OffAtLock stored";
+
+    // Stored while the program runs: the next lock acts, and exit within its second drops it.
+    SetProfileDword(L"OffAtLock", 1);
+    PostSessionChange(Window(), WTS_SESSION_LOCK);
+    Pump();
+    EXPECT_TRUE(services.TimerInterval(Window(), kOffAtLockTimerId));
+    const HWND closed = Window();
+    Command(ID_TRAY_EXIT);
+    EXPECT_EQ(RunModalLoop(), IDCANCEL);
+    dialog->DestroyWindow();
+    EXPECT_FALSE(services.TimerInterval(closed, kOffAtLockTimerId)) << "a timer outlived the window";
+    EXPECT_EQ(services.CallsStartingWith(L"UnregisterSession"), std::vector<std::wstring>{UnregisterSessionCall(closed)});
+    EXPECT_EQ(services.CallsStartingWith(L"MonitorOff"), std::vector<std::wstring>{});
+}
+
+TEST_F(OffAtLockTest, ALockOfTheSessionKeepsTheSystemAwakeAsTheHotKeyDoesButNeitherLocksNorWaitsTheDelay)
+{
+    SetProfileDword(L"OffAtLock", 1);
+    SetProfileDword(L"Awake", 1);
+    SetProfileDword(L"Lock", 1);
+    SetProfileDword(L"Spin", 3);
+    OpenDialog();
+    services.calls.clear();
+    PostSessionChange(Window(), WTS_SESSION_LOCK);
+    Pump();
+    ASSERT_TRUE(services.ElapseTimer(Window(), kOffAtLockTimerId));
+    EXPECT_EQ(services.virtualClock, 1000u);
+    const std::vector<std::wstring> sent = services.CallsStartingWith({L"PowerSetRequest", L"MonitorOff", L"Lock"});
+    EXPECT_EQ(sent, (std::vector<std::wstring>{L"PowerSetRequest", MonitorOffCall(Window())}));
+}
+
+}  // namespace
