@@ -56,9 +56,12 @@ execute_process(COMMAND awk -v "folds=.data=.idata .CRT=.idata .tls=.idata ${unw
   OUTPUT_FILE ${QUELMO_LINKER_SCRIPT} COMMAND_ERROR_IS_FATAL ANY)
 # Thread-local data addressed relative to its section (SECREL) would need .tls at
 # the start of one; GCC here emulates thread-locals, so .tls holds only the
-# runtime's two markers. Should that change, the link fails rather than the program.
+# runtime's two markers, a pointer's room each: 16 bytes on x86_64, 8 on i686.
+# Any byte more is thread-local data at a wrong offset: the link fails rather
+# than the program. (tests/check-exe.sh checks the shipped program for the same.)
+math(EXPR tls_markers "2 * ${CMAKE_SIZEOF_VOID_P}")
 file(APPEND ${QUELMO_LINKER_SCRIPT}
-  "ASSERT(___tls_end__ - ___tls_start__ <= 16, \"thread-local data needs .tls at the start of its own section\")\n")
+  "ASSERT(___tls_end__ - ___tls_start__ == ${tls_markers}, \"thread-local data needs .tls at the start of its own section\")\n")
 # The start-up fix-ups of data imported without being declared so are left out
 # (platform/RuntimeSupport.cpp): the program must have none to fix.
 file(APPEND ${QUELMO_LINKER_SCRIPT}

@@ -29,12 +29,4 @@
 #define IDC_STATIC              (-1)
 #endif
 
-// Version of the product, used by the version resource.
-#define QUELMO_VERSION_MAJOR    1
-#define QUELMO_VERSION_MINOR    1
-#define QUELMO_VERSION_PATCH    0
-#define QUELMO_VERSION_BUILD    0
-#define QUELMO_VERSION_STRING   "1.1.0.0"
-#define QUELMO_PRODUCT_VERSION_STRING "1.1"
-
 #endif

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Builds both release presets, checks them, and makes the files to hand out:
-#   build/packages/Quelmo-VERSION-win64.zip   Quelmo.exe, ReadMe.txt and the two keep-awake .reg
-#                                             files, for 64-bit Windows
+#   build/packages/Quelmo-VERSION-win64.zip   Quelmo.exe, ReadMe.txt, ReadMe.zh-CN.txt, Changes.txt
+#                                             (CHANGELOG.md) and the four .reg files of packaging/,
+#                                             for 64-bit Windows
 #   build/packages/Quelmo-VERSION-win32.zip   the same for 32-bit Windows
 #   build/packages/Quelmo-VERSION-debug.zip   win64/ and win32/ Quelmo.exe.debug, for crash reports
 #   build/packages/SHA256SUMS                 sha256sum's list of the three
@@ -42,19 +43,14 @@ make_zip() {  # make_zip ZIP DIR FILE...
 }
 
 for arch in win64 win32; do
-  case $arch in
-    win64) for_windows="for 64-bit Windows" ;;
-    win32) for_windows="for 32-bit Windows" ;;
-  esac
   dir=$stage/$arch
   mkdir -p "$dir"
   cp "$out/release-$arch/Quelmo.exe" "$dir/"
-  # For Notepad: CRLF, and UTF-8 with a byte order mark, which every version reads right.
-  printf '\357\273\277' >"$dir/ReadMe.txt"
-  sed -e "s/@VERSION@/$version/g" -e "s/@ARCH@/$for_windows/" -e 's/$/\r/' packaging/ReadMe.txt >>"$dir/ReadMe.txt"
-  # Kept as Regedit writes them (UTF-16 LE with a byte order mark, CRLF): copied as they are.
-  cp packaging/keep-awake-on.reg packaging/keep-awake-off.reg "$dir/"
-  make_zip "$packages/Quelmo-$version-$arch.zip" "$dir" Quelmo.exe ReadMe.txt keep-awake-on.reg keep-awake-off.reg
+  # The texts as Notepad and Regedit read them, checked as they go into the zip.
+  scripts/lib/stage-texts.sh "$PWD" "$version" "$arch" "$dir"
+  tests/check-windows-text.sh "$dir"
+  make_zip "$packages/Quelmo-$version-$arch.zip" "$dir" Quelmo.exe ReadMe.txt ReadMe.zh-CN.txt Changes.txt \
+    keep-awake-on.reg keep-awake-off.reg off-at-lock-on.reg off-at-lock-off.reg
 done
 
 mkdir -p "$stage/debug/win64" "$stage/debug/win32"

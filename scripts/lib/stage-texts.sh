@@ -1,0 +1,29 @@
+#!/bin/sh
+# Writes the text files a zip carries into DIR, as Windows reads them. The
+# read-mes and the change list, kept in the repository as UTF-8 with LF, become
+# UTF-8 with a byte order mark (which every Notepad reads right) and CRLF, with
+# @VERSION@ and @ARCH@ filled in; the .reg files, kept as Regedit writes them
+# (UTF-16 LE with a byte order mark, CRLF), are copied as they are.
+# scripts/package.sh stages the zips with it; tests/check-windows-text.sh checks
+# what it writes.
+# Usage: stage-texts.sh SOURCE_DIR VERSION win64|win32 DIR
+set -eu
+source_dir=$1 version=$2 arch=$3 dir=$4
+
+case $arch in
+  win64) english="for 64-bit Windows" chinese="适用于 64 位 Windows" ;;
+  win32) english="for 32-bit Windows" chinese="适用于 32 位 Windows" ;;
+  *) echo "stage-texts.sh: unknown architecture $arch" >&2; exit 1 ;;
+esac
+
+to_windows() {  # to_windows SOURCE TARGET PLATFORM
+  { printf '\357\273\277'
+    sed -e "s/@VERSION@/$version/g" -e "s/@ARCH@/$3/g" -e 's/$/\r/' "$source_dir/$1"
+  } >"$dir/$2"
+}
+to_windows packaging/ReadMe.txt ReadMe.txt "$english"
+to_windows packaging/ReadMe.zh-CN.txt ReadMe.zh-CN.txt "$chinese"
+to_windows CHANGELOG.md Changes.txt "$english"
+for reg in keep-awake-on keep-awake-off off-at-lock-on off-at-lock-off; do
+  cp "$source_dir/packaging/$reg.reg" "$dir/"
+done

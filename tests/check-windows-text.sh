@@ -1,0 +1,75 @@
+#!/bin/sh
+# The text files of a zip must read right in Notepad on every Windows, and in
+# Regedit: each .txt UTF-8 with a byte order mark, each .reg UTF-16 LE with one
+# (as Regedit writes them); valid in that encoding, with no second mark, every
+# line ended by CRLF and no @PLACEHOLDER@ left. A .reg starts with Regedit's
+# header line and names the program's settings key; an -on or -off file sets
+# its value to 1 or 0.
+# Usage: check-windows-text.sh DIR                 the files staged in DIR
+#        check-windows-text.sh --stage SOURCE_DIR  stages them first, as scripts/package.sh does
+set -eu
+[ $# -ge 1 ] || { echo "usage: check-windows-text.sh DIR | --stage SOURCE_DIR" >&2; exit 2; }
+export LC_ALL=C
+work=$(mktemp -d "${TMPDIR:-/tmp}/quelmo-text.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+if [ "$1" = --stage ]; then
+  source_dir=$2
+  version=$(sed -n 's/^project(Quelmo VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+  dir=$work/stage
+  mkdir "$dir"
+  "$source_dir/scripts/lib/stage-texts.sh" "$source_dir" "$version" win64 "$dir"
+else
+  dir=$1
+fi
+
+cr=$(printf '\r')
+bom=$(printf '\357\273\277')
+key='[HKEY_CURRENT_USER\Software\Quelmo\Quelmo\Property]'
+text=$work/text
+faults=0
+bad() { echo "FAIL: $(basename "$1"): $2"; faults=$((faults + 1)); }
+hex() { od -An -tx1 | tr -d ' \n'; }
+
+# FILE, with its decoded text (UTF-8, no mark) in $text.
+check_lines() {
+  lf=$(tr -cd '\n' <"$text" | wc -c)
+  crs=$(tr -cd '\r' <"$text" | wc -c)
+  crlf=$(grep -c "$cr\$" "$text" || true)
+  [ "$lf" -gt 0 ] && [ "$crs" -eq "$lf" ] && [ "$crlf" -eq "$lf" ] && [ "$(tail -c 1 "$text" | hex)" = 0a ] ||
+    bad "$1" "not every line ends with CRLF ($lf LF, $crs CR, $crlf CRLF)"
+  ! grep -q "$bom" "$text" || bad "$1" "a second byte order mark"
+  ! grep -q '@[A-Z_][A-Z_]*@' "$text" || bad "$1" "a placeholder left: $(grep -o '@[A-Z_][A-Z_]*@' "$text" | head -n 1)"
+}
+
+check_txt() {
+  [ "$(head -c 3 "$1" | hex)" = efbbbf ] || bad "$1" "no UTF-8 byte order mark"
+  tail -c +4 "$1" >"$text"
+  iconv -f UTF-8 -t UTF-8 "$text" >/dev/null 2>&1 || bad "$1" "not valid UTF-8"
+  check_lines "$1"
+}
+
+check_reg() {
+  [ "$(head -c 2 "$1" | hex)" = fffe ] || bad "$1" "no UTF-16 LE byte order mark"
+  tail -c +3 "$1" | iconv -f UTF-16LE -t UTF-8 >"$text" 2>/dev/null || bad "$1" "not valid UTF-16 LE"
+  check_lines "$1"
+  [ "$(head -n 1 "$text")" = "Windows Registry Editor Version 5.00$cr" ] || bad "$1" "no Regedit header line"
+  grep -qxF "$key$cr" "$text" || bad "$1" "not for the key $key"
+  case $1 in
+    *-on.reg) value=00000001 ;;
+    *-off.reg) value=00000000 ;;
+    *) return 0 ;;
+  esac
+  grep -qx "\"[A-Za-z]*\"=dword:$value$cr" "$text" || bad "$1" "sets no value to dword:$value"
+}
+
+txt=0 reg=0
+for file in "$dir"/*; do
+  case $file in
+    *.txt) check_txt "$file"; txt=$((txt + 1)) ;;
+    *.reg) check_reg "$file"; reg=$((reg + 1)) ;;
+  esac
+done
+[ "$txt" -gt 0 ] && [ "$reg" -gt 0 ] || bad "$dir" "no .txt or no .reg files to check"
+[ "$faults" -eq 0 ] || exit 1
+echo "ok: $txt .txt files UTF-8 and $reg .reg files UTF-16 LE, each with a byte order mark and CRLF"
