@@ -407,6 +407,20 @@ std::wstring PackagingFile(const char* name)
     return WindowsPath((std::string(folder ? folder : "packaging") + "/" + name).c_str());
 }
 
+void ImportRegFile(const char* name)
+{
+    std::wstring command = L"regedit.exe /s \"" + PackagingFile(name) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                 &process))
+        << "regedit did not start, error " << ::GetLastError();
+    UniqueKernelHandle processHandle(process.hProcess);
+    UniqueKernelHandle threadHandle(process.hThread);
+    ASSERT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0) << "regedit did not end";
+}
+
 // ---- input and hot keys ----
 
 DWORD AltHotKeyError(UINT virtualKey)

@@ -140,6 +140,9 @@ inline constexpr ULONGLONG kTraceSlackMs = 20;
 
 // A file of packaging/, the folder QUELMO_PACKAGING_DIR names, as a Windows path.
 std::wstring PackagingFile(const char* name);
+// Regedit's own import of a .reg file of packaging/, as a double click does it
+// (silently here); use with ASSERT_NO_FATAL_FAILURE.
+void ImportRegFile(const char* name);
 
 // ---- input and hot keys ----
 // 0 when this process could take ALT plus the key (it is released at once), else GetLastError.

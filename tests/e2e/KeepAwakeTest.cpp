@@ -62,20 +62,6 @@ protected:
         EXPECT_GE(ProbeMs(window), 0);
         return sent.empty() ? 0 : sent.back();
     }
-    // Regedit's own import, as a double click does it (silently here).
-    static void Import(const char* regFile)
-    {
-        std::wstring command = L"regedit.exe /s \"" + PackagingFile(regFile) + L"\"";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process{};
-        ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                     &process))
-            << "regedit did not start, error " << ::GetLastError();
-        UniqueKernelHandle processHandle(process.hProcess);
-        UniqueKernelHandle threadHandle(process.hThread);
-        ASSERT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0) << "regedit did not end";
-    }
     static std::optional<DWORD> StoredAwake() { return ReadDword(HKEY_CURRENT_USER, ProfileKey(L"Quelmo"), L"Awake"); }
 };
 
@@ -194,12 +180,12 @@ TEST_F(KeepAwakeE2eTest, TheRegFilesAreRegeditsOwnAndSwitchItWithoutARestart)
     }
 
     ASSERT_NO_FATAL_FAILURE(StartHidden(1u));
-    ASSERT_NO_FATAL_FAILURE(Import("keep-awake-off.reg"));
+    ASSERT_NO_FATAL_FAILURE(ImportRegFile("keep-awake-off.reg"));
     EXPECT_EQ(StoredAwake(), std::optional<DWORD>(0));
     SwitchOff();
     EXPECT_EQ(Texts(Power()), std::vector<std::string>{}) << "the imported 0 did not count";
 
-    ASSERT_NO_FATAL_FAILURE(Import("keep-awake-on.reg"));
+    ASSERT_NO_FATAL_FAILURE(ImportRegFile("keep-awake-on.reg"));
     EXPECT_EQ(StoredAwake(), std::optional<DWORD>(1));
     SwitchOff();
     EXPECT_EQ(Texts(Power()), kTaken) << "the imported 1 did not count";

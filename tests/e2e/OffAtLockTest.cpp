@@ -145,4 +145,18 @@ TEST_F(OffAtLockE2eTest, TheLockThatFollowsItsOwnLockSwitchesNothingOffAgain)
     EXPECT_EQ(CommandsAfterTheSecond(), 1u);
 }
 
+TEST_F(OffAtLockE2eTest, TheRegFilesOfTheZipSwitchItWithoutARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(StartHidden(1u));
+    ASSERT_NO_FATAL_FAILURE(ImportRegFile("off-at-lock-off.reg"));
+    EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, ProfileKey(L"Quelmo"), L"OffAtLock"), std::optional<DWORD>(0));
+    ASSERT_NO_FATAL_FAILURE(PostSession(WTS_SESSION_LOCK));
+    EXPECT_EQ(CommandsAfterTheSecond(), 0u) << "the imported 0 did not count";
+    ASSERT_NO_FATAL_FAILURE(PostSession(WTS_SESSION_UNLOCK));
+
+    ASSERT_NO_FATAL_FAILURE(ImportRegFile("off-at-lock-on.reg"));
+    EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, ProfileKey(L"Quelmo"), L"OffAtLock"), std::optional<DWORD>(1));
+    ASSERT_NO_FATAL_FAILURE(ExpectOffASecondAfterALock());
+}
+
 }  // namespace
