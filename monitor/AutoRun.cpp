@@ -8,7 +8,16 @@
 #include <string>
 #include <utility>
 
+// Where an entry may be: the machine key's two views, and the user's key.
+struct EntryPlace {
+    bool machine;
+    REGSAM view;
+    HKEY Root() const { return machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+};
+
 namespace {
+constexpr EntryPlace kEntryPlaces[] = {{true, KEY_WOW64_64KEY}, {true, KEY_WOW64_32KEY}, {false, 0}};
+
 // A 32-bit program on 64-bit Windows writes the machine-wide key's 32-bit view, a
 // 64-bit one the 64-bit view; an entry may be in either. (32-bit Windows has one
 // view and ignores these.) The user's Run key is the same in both views.
@@ -18,14 +27,6 @@ constexpr REGSAM kOtherMachineView = KEY_WOW64_32KEY;
 #else
 constexpr REGSAM kOtherMachineView = KEY_WOW64_64KEY;
 #endif
-
-// Where an entry may be: the machine key's two views, and the user's key.
-struct EntryPlace {
-    bool machine;
-    REGSAM view;
-    HKEY Root() const { return machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
-};
-constexpr EntryPlace kEntryPlaces[] = {{true, KEY_WOW64_64KEY}, {true, KEY_WOW64_32KEY}, {false, 0}};
 
 // Explorer keeps the Startup apps switches beside the Run key, all in the 64-bit
 // view: CurrentVersion\Explorer\StartupApproved\Run, and "Run32" for the machine
@@ -61,16 +62,22 @@ bool CAutoRun::Enable(HWND owner, std::wstring programPath) const
     if (programPath.empty())
         GetModulePath(programPath);
     const auto command = BuildAutoRunCommand(programPath);
-    if (!command || !WriteEntry(*command)) {
-        m_app.ShowMessage(owner, L"Failed to set at startup", MB_OK);
-        return false;
+    const EntryPlace* entry = command ? WriteEntry(*command) : nullptr;
+    bool starts = entry != nullptr;
+    if (starts) {
+        // A switch that stays off elsewhere starts nothing; one that keeps the entry
+        // itself off leaves the user without the start the box promises.
+        for (const EntryPlace& place : kEntryPlaces) {
+            if (!EnableRecord(place.Root(), place.view) && &place == entry)
+                starts = false;
+        }
     }
-    for (const EntryPlace& place : kEntryPlaces)
-        EnableRecord(place.Root(), place.view);
-    return true;
+    if (!starts)
+        m_app.ShowMessage(owner, L"Failed to set at startup", MB_OK);
+    return starts;
 }
 
-bool CAutoRun::WriteEntry(const std::wstring& command) const
+const EntryPlace* CAutoRun::WriteEntry(const std::wstring& command) const
 {
     ISystemServices& services = m_app.Services();
     const LONG machine = services.WriteRunValue(HKEY_LOCAL_MACHINE, kRunKeyPath, kAutoRunValueName, command);
@@ -78,16 +85,16 @@ bool CAutoRun::WriteEntry(const std::wstring& command) const
         if (HasTwoRegistryViews())
             Remove(HKEY_LOCAL_MACHINE, kOtherMachineView, kRunKeyPath, "Run value removal");
         Remove(HKEY_CURRENT_USER, 0, kRunKeyPath, "Run value removal");
-        return true;
+        return &kEntryPlaces[kOtherMachineView == KEY_WOW64_64KEY ? 1 : 0];  // the program's own view
     }
     // The machine-wide key needs rights a normal user lacks.
     services.TraceFailure("Run value of the machine", static_cast<DWORD>(machine));
     // An elevated run may have left an entry there that starts this very program:
     // it is the one entry, as long as Windows lets it start.
-    for (const REGSAM view : kMachineViews) {
-        if (MachineEntryStarts(view, command) && EnableRecord(HKEY_LOCAL_MACHINE, view)) {
+    for (const EntryPlace& place : kEntryPlaces) {
+        if (place.machine && MachineEntryStarts(place.view, command) && EnableRecord(HKEY_LOCAL_MACHINE, place.view)) {
             Remove(HKEY_CURRENT_USER, 0, kRunKeyPath, "Run value removal");
-            return true;
+            return &place;
         }
     }
     // The user's own Run key starts the program just as well for that user.
@@ -96,10 +103,10 @@ bool CAutoRun::WriteEntry(const std::wstring& command) const
         // An entry an elevated run left for another program goes too, where this user may remove it.
         for (const REGSAM view : kMachineViews)
             Remove(HKEY_LOCAL_MACHINE, view, kRunKeyPath, "Run value removal");
-        return true;
+        return &kEntryPlaces[2];
     }
     services.TraceFailure("Run value of the user", static_cast<DWORD>(user));
-    return false;
+    return nullptr;
 }
 
 bool CAutoRun::MachineEntryStarts(REGSAM view, const std::wstring& command) const

@@ -13,6 +13,9 @@ inline constexpr wchar_t kAutoRunValueName[] = L"Quelmo";
 // unchanged, when it cannot be had.
 bool GetModulePath(std::wstring& path);
 
+// Where an entry may be, one of a few the part knows.
+struct EntryPlace;
+
 class CAutoRun {
 public:
     explicit CAutoRun(const CAppContext& app);
@@ -21,8 +24,9 @@ public:
     // empty: machine-wide when Windows allows it, otherwise a machine-wide entry
     // of an elevated run that already starts it, otherwise one for this user; and
     // removes the copies elsewhere, which would start the program twice. The
-    // Startup apps switches of the entry are turned back on where the user may:
-    // ticking the box is the latest choice.
+    // Startup apps switches of the entries are turned back on where the user may:
+    // ticking the box is the latest choice. An entry whose own switch stays off
+    // starts nothing, so it counts as not made.
     // False once the user has been told (in a message box over owner) that it failed.
     bool Enable(HWND owner, std::wstring programPath) const;
     // Removes the entry wherever it may be: the machine-wide key in both registry
@@ -32,7 +36,8 @@ public:
     bool Disable(HWND owner) const;
 
 private:
-    bool WriteEntry(const std::wstring& command) const;
+    // Where the one entry that starts the command is; null when there can be none.
+    const EntryPlace* WriteEntry(const std::wstring& command) const;
     bool MachineEntryStarts(REGSAM view, const std::wstring& command) const;
     // Removes the Startup apps record of the entry in root's Run key (in view) when
     // it keeps the entry from starting; false when such a record stays.

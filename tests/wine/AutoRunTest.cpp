@@ -231,6 +231,46 @@ TEST_F(AutoRunPartTest, ATickTurnsBackOnEveryStartupAppsSwitchThatIsOff)
     }
 }
 
+TEST_F(AutoRunPartTest, AnEntryThatItsOwnStartupAppsSwitchKeepsOffIsRefused)
+{
+    TestWindow owner;
+    const std::wstring program = L"C:\\Program Files\\Quelmo\\Quelmo.exe";
+    // Each case plants a switch that is off, which cannot be removed.
+    const struct {
+        const char* name;
+        bool machineRefused;  // the entry then goes to the user's key
+        HKEY switchRoot;
+        const wchar_t* switchPlace;  // as the removal is recorded
+        bool made;
+    } cases[] = {
+        {"written machine-wide, its switch stays off", false, HKEY_LOCAL_MACHINE, L"HKLM/64 record Run", false},
+        {"written for the user, its switch stays off", true, HKEY_CURRENT_USER, L"HKCU/64 record Run", false},
+        // A switch without an entry beside it starts nothing.
+        {"written machine-wide, the user's switch stays off", false, HKEY_CURRENT_USER, L"HKCU/64 record Run", true},
+        {"written for the user, the machine's switch stays off", true, HKEY_LOCAL_MACHINE, L"HKLM/64 record Run",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlantedValues planted;
+        ASSERT_NO_FATAL_FAILURE(planted.Add(c.switchRoot, kRecordKey, KEY_WOW64_64KEY, REG_BINARY, Record(3)));
+        services = RecordingServices();
+        if (c.machineRefused)
+            services.runWriteStatus[HKEY_LOCAL_MACHINE] = ERROR_ACCESS_DENIED;
+        services.runDeleteStatus[c.switchPlace] = ERROR_ACCESS_DENIED;
+
+        EXPECT_EQ(CAutoRun(app).Enable(owner.get(), program), c.made);
+
+        ASSERT_EQ(services.runWrites.size(), 1u);
+        EXPECT_EQ(services.runWrites[0].root, c.machineRefused ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE);
+        EXPECT_EQ(services.CallsStartingWith(std::wstring(L"DeleteRunValue ") + c.switchPlace).size(), 1u)
+            << "the switch is not tried";
+        EXPECT_NE(std::find(services.tracedCalls.begin(), services.tracedCalls.end(), "Startup record removal"),
+                  services.tracedCalls.end());
+        ExpectMessageBoxes(services, c.made ? 0 : 1, L"Failed to set at startup", app.m_strAppName, owner.get());
+    }
+}
+
 TEST_F(AutoRunPartTest, AMachineEntryOfAnElevatedRunThatStartsThisProgramIsTheOneEntry)
 {
     TestWindow owner;
@@ -377,9 +417,10 @@ TEST_F(AutoRunTest, EverySaveWritesOrRemovesTheEntryByTheRunChoice)
         std::vector<std::wstring> callsPerSave;
         const wchar_t* message;  // nullptr: none
         bool runAfter;           // stored and shown once the save is over
+        bool machineSwitchOff;   // a Startup apps switch that is off, of the machine-wide entry
     } cases[] = {
-        {"on", true, {}, {}, kWrittenMachineWide, nullptr, true},
-        {"off: removed everywhere, silently", false, {}, {}, kRemovedEverywhere, nullptr, false},
+        {"on", true, {}, {}, kWrittenMachineWide, nullptr, true, false},
+        {"off: removed everywhere, silently", false, {}, {}, kRemovedEverywhere, nullptr, false, false},
         // The box and the profile then say what Windows will do.
         {"on, both refused: told, and the choice goes back to off",
          true,
@@ -387,18 +428,33 @@ TEST_F(AutoRunTest, EverySaveWritesOrRemovesTheEntryByTheRunChoice)
          {},
          kBothWritesTried,
          L"Failed to set at startup",
+         false,
          false},
+        {"on, the entry's own switch stays off: told, and the choice goes back to off",
+         true,
+         {},
+         {{L"HKLM/64 record Run", ERROR_ACCESS_DENIED}},
+         {L"WriteRunValue HKLM Quelmo", L"DeleteRunValue HKLM/32 Quelmo", L"DeleteRunValue HKCU Quelmo",
+          L"DeleteRunValue HKLM/64 record Run Quelmo"},
+         L"Failed to set at startup",
+         false,
+         true},
         {"off, a machine-wide entry stays: told, and the choice goes back to on",
          false,
          {},
          {{L"HKLM/64", ERROR_ACCESS_DENIED}},
          kRemovedEverywhere,
          L"Failed to remove from startup",
-         true},
+         true,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DeleteProfile();
+        PlantedValues planted;
+        if (c.machineSwitchOff) {
+            ASSERT_NO_FATAL_FAILURE(planted.Add(HKEY_LOCAL_MACHINE, kRecordKey, KEY_WOW64_64KEY, REG_BINARY, Record(3)));
+        }
         services.runWriteStatus = c.refusedWrites;
         services.runDeleteStatus = c.refusedDeletes;
         OpenDialog();
