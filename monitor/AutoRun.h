@@ -6,15 +6,20 @@
 
 #include <string>
 
-inline constexpr wchar_t kRunKeyPath[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-inline constexpr wchar_t kAutoRunValueName[] = L"Quelmo";
+// Pointers to literals: those are packed in with the others, where an array
+// constant would be aligned.
+inline constexpr const wchar_t* kRunKeyPath = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+// Where Explorer keeps the Startup apps switches of those entries, all in the
+// 64-bit view; those of the machine key's 32-bit view under "Run32".
+inline constexpr const wchar_t* kStartupApprovedKeyPath =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+inline constexpr const wchar_t* kStartupApproved32KeyPath =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run32";
+inline constexpr const wchar_t* kAutoRunValueName = L"Quelmo";
 
 // The running executable's full path, never cut short; false, with path
 // unchanged, when it cannot be had.
 bool GetModulePath(std::wstring& path);
-
-// Where an entry may be, one of a few the part knows.
-struct EntryPlace;
 
 class CAutoRun {
 public:
@@ -36,14 +41,5 @@ public:
     bool Disable(HWND owner) const;
 
 private:
-    // Where the one entry that starts the command is; null when there can be none.
-    const EntryPlace* WriteEntry(const std::wstring& command) const;
-    bool MachineEntryStarts(REGSAM view, const std::wstring& command) const;
-    // Removes the Startup apps record of the entry in root's Run key (in view) when
-    // it keeps the entry from starting; false when such a record stays.
-    bool EnableRecord(HKEY root, REGSAM view) const;
-    // False, traced, when the value is there and stays.
-    bool Remove(HKEY root, REGSAM view, const wchar_t* keyPath, const char* traceName) const;
-
     const CAppContext& m_app;
 };
