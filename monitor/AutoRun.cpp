@@ -4,41 +4,106 @@
 #include "platform/Registry.h"
 #include "platform/WindowInfo.h"
 
-#include <iterator>
+#include <span>
 #include <string>
 #include <utility>
 
 namespace {
-// A 32-bit program on 64-bit Windows writes the machine-wide key's 32-bit view, a
-// 64-bit one the 64-bit view; an entry may be in either. (32-bit Windows has one
-// view and ignores these.) The user's Run key is the same in both views.
-constexpr REGSAM kMachineViews[] = {KEY_WOW64_64KEY, KEY_WOW64_32KEY};
-#ifdef _WIN64
-constexpr REGSAM kOtherMachineView = KEY_WOW64_32KEY;
-#else
-constexpr REGSAM kOtherMachineView = KEY_WOW64_64KEY;
-#endif
-
-// Where an entry may be: the machine key's two views, and the user's key.
-struct EntryPlace {
-    bool machine;
+// Where an entry may be, and the key of its Startup apps switch: the machine-wide
+// key, the user's key (the same in both registry views), and on 64-bit Windows
+// the machine-wide key's 32-bit view. A 32-bit program there writes that view, a
+// 64-bit one the 64-bit view; 32-bit Windows ignores the view flags.
+struct Place {
+    HKEY root;
     REGSAM view;
-    HKEY Root() const { return machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+    const wchar_t* recordKeyPath;
 };
-constexpr EntryPlace kEntryPlaces[] = {{true, KEY_WOW64_64KEY}, {true, KEY_WOW64_32KEY}, {false, 0}};
+const Place kPlaces[] = {
+    {HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, kStartupApprovedKeyPath},
+    {HKEY_CURRENT_USER, 0, kStartupApprovedKeyPath},
+    {HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, kStartupApproved32KeyPath},
+};
 
-// Explorer keeps the Startup apps switches beside the Run key, all in the 64-bit
-// view: CurrentVersion\Explorer\StartupApproved\Run, and "Run32" for the machine
-// key's 32-bit view.
+// Explorer keeps every Startup apps switch in the 64-bit view.
 constexpr REGSAM kRecordView = KEY_WOW64_64KEY;
 
-std::wstring RecordKeyPath(HKEY root, REGSAM view)
+// The places on this Windows: on 32-bit Windows the last would be the first again.
+std::span<const Place> Places()
 {
-    std::wstring path(kRunKeyPath, std::size(kRunKeyPath) - 4);  // up to "CurrentVersion\"
-    path += L"Explorer\\StartupApproved\\Run";
-    if (root == HKEY_LOCAL_MACHINE && view == KEY_WOW64_32KEY && HasTwoRegistryViews())
-        path += L"32";
-    return path;
+    return {kPlaces, HasTwoRegistryViews() ? 3u : 2u};
+}
+
+// Where the program's own machine-wide write goes.
+const Place& OwnMachinePlace()
+{
+#ifdef _WIN64
+    return kPlaces[0];
+#else
+    return kPlaces[HasTwoRegistryViews() ? 2 : 0];
+#endif
+}
+
+// False, traced, when the value is there and stays.
+bool Remove(ISystemServices& services, HKEY root, REGSAM view, const wchar_t* keyPath, const char* traceName)
+{
+    const LONG status = services.DeleteRegistryValue(root, view, keyPath, kAutoRunValueName);
+    if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND)
+        return true;
+    services.TraceFailure(traceName, static_cast<DWORD>(status));
+    return false;
+}
+
+// Removes the Startup apps record of the place's entry when it keeps the entry
+// from starting; false when such a record stays.
+bool EnableRecord(ISystemServices& services, const Place& place)
+{
+    std::uint8_t record[16];
+    DWORD size = sizeof record;
+    const LONG status =
+        services.ReadRegistryValue(place.root, kRecordView, place.recordKeyPath, kAutoRunValueName, record, size);
+    if (status == ERROR_FILE_NOT_FOUND || (status == ERROR_SUCCESS && StartupRecordEnabled(record, size)))
+        return true;
+    // Without its record an entry starts, as one Windows has never been told to stop.
+    return Remove(services, place.root, kRecordView, place.recordKeyPath, "Startup record removal");
+}
+
+bool MachineEntryStarts(ISystemServices& services, const Place& place, const std::wstring& command)
+{
+    // Room for one character more than a command of ours can have, and a zero
+    // that no read reaches, which ends the text whatever was stored.
+    wchar_t stored[kMaxAutoRunCommandChars + 2] = {};
+    DWORD size = sizeof stored - sizeof(wchar_t);
+    if (services.ReadRegistryValue(HKEY_LOCAL_MACHINE, place.view, kRunKeyPath, kAutoRunValueName, stored, size) !=
+        ERROR_SUCCESS)
+        return false;
+    // Paths are the same whatever their case.
+    return ::CompareStringOrdinal(stored, -1, command.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+// The place of the one entry that starts the command; null when there can be none.
+const Place* WriteEntry(ISystemServices& services, const std::wstring& command)
+{
+    const auto bytes = static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t));
+    const LONG machine = services.WriteRegistryValue(HKEY_LOCAL_MACHINE, 0, kRunKeyPath, kAutoRunValueName, REG_SZ,
+                                                     command.c_str(), bytes);
+    if (machine == ERROR_SUCCESS)
+        return &OwnMachinePlace();
+    // The machine-wide key needs rights a normal user lacks.
+    services.TraceFailure("Run value of the machine", static_cast<DWORD>(machine));
+    // An elevated run may have left an entry there that starts this very program:
+    // it is the one entry, as long as Windows lets it start.
+    for (const Place& place : Places()) {
+        if (place.root == HKEY_LOCAL_MACHINE && MachineEntryStarts(services, place, command) &&
+            EnableRecord(services, place))
+            return &place;
+    }
+    // The user's own Run key starts the program just as well for that user.
+    const LONG user = services.WriteRegistryValue(HKEY_CURRENT_USER, 0, kRunKeyPath, kAutoRunValueName, REG_SZ,
+                                                  command.c_str(), bytes);
+    if (user == ERROR_SUCCESS)
+        return &kPlaces[1];  // the user's
+    services.TraceFailure("Run value of the user", static_cast<DWORD>(user));
+    return nullptr;
 }
 }  // namespace
 
@@ -58,92 +123,40 @@ CAutoRun::CAutoRun(const CAppContext& app)
 
 bool CAutoRun::Enable(HWND owner, std::wstring programPath) const
 {
+    ISystemServices& services = m_app.Services();
     if (programPath.empty())
         GetModulePath(programPath);
     const auto command = BuildAutoRunCommand(programPath);
-    if (!command || !WriteEntry(*command)) {
-        m_app.ShowMessage(owner, L"Failed to set at startup", MB_OK);
-        return false;
-    }
-    for (const EntryPlace& place : kEntryPlaces)
-        EnableRecord(place.Root(), place.view);
-    return true;
-}
-
-bool CAutoRun::WriteEntry(const std::wstring& command) const
-{
-    ISystemServices& services = m_app.Services();
-    const LONG machine = services.WriteRunValue(HKEY_LOCAL_MACHINE, kRunKeyPath, kAutoRunValueName, command);
-    if (machine == ERROR_SUCCESS) {
-        if (HasTwoRegistryViews())
-            Remove(HKEY_LOCAL_MACHINE, kOtherMachineView, kRunKeyPath, "Run value removal");
-        Remove(HKEY_CURRENT_USER, 0, kRunKeyPath, "Run value removal");
-        return true;
-    }
-    // The machine-wide key needs rights a normal user lacks.
-    services.TraceFailure("Run value of the machine", static_cast<DWORD>(machine));
-    // An elevated run may have left an entry there that starts this very program:
-    // it is the one entry, as long as Windows lets it start.
-    for (const REGSAM view : kMachineViews) {
-        if (MachineEntryStarts(view, command) && EnableRecord(HKEY_LOCAL_MACHINE, view)) {
-            Remove(HKEY_CURRENT_USER, 0, kRunKeyPath, "Run value removal");
-            return true;
+    const Place* entry = command ? WriteEntry(services, *command) : nullptr;
+    bool starts = entry != nullptr;
+    if (starts) {
+        // The copies elsewhere go, where this user may remove them: an entry an
+        // elevated run left for another program too.
+        for (const Place& place : Places()) {
+            if (&place != entry)
+                Remove(services, place.root, place.view, kRunKeyPath, "Run value removal");
+        }
+        // A switch that stays off elsewhere starts nothing; one that keeps the entry
+        // itself off leaves the user without the start the box promises.
+        for (const Place& place : Places()) {
+            if (!EnableRecord(services, place) && &place == entry)
+                starts = false;
         }
     }
-    // The user's own Run key starts the program just as well for that user.
-    const LONG user = services.WriteRunValue(HKEY_CURRENT_USER, kRunKeyPath, kAutoRunValueName, command);
-    if (user == ERROR_SUCCESS) {
-        // An entry an elevated run left for another program goes too, where this user may remove it.
-        for (const REGSAM view : kMachineViews)
-            Remove(HKEY_LOCAL_MACHINE, view, kRunKeyPath, "Run value removal");
-        return true;
-    }
-    services.TraceFailure("Run value of the user", static_cast<DWORD>(user));
-    return false;
-}
-
-bool CAutoRun::MachineEntryStarts(REGSAM view, const std::wstring& command) const
-{
-    // Room for one character more than a command of ours can have, and a zero
-    // that no read reaches, which ends the text whatever was stored.
-    wchar_t stored[kMaxAutoRunCommandChars + 2] = {};
-    DWORD size = sizeof stored - sizeof(wchar_t);
-    if (ReadRegistryValue(HKEY_LOCAL_MACHINE, view, kRunKeyPath, kAutoRunValueName, stored, size) != ERROR_SUCCESS)
-        return false;
-    // Paths are the same whatever their case.
-    return ::CompareStringOrdinal(stored, -1, command.c_str(), -1, TRUE) == CSTR_EQUAL;
-}
-
-bool CAutoRun::EnableRecord(HKEY root, REGSAM view) const
-{
-    const std::wstring keyPath = RecordKeyPath(root, view);
-    std::uint8_t record[16];
-    DWORD size = sizeof record;
-    const LONG status = ReadRegistryValue(root, kRecordView, keyPath.c_str(), kAutoRunValueName, record, size);
-    if (status == ERROR_FILE_NOT_FOUND || (status == ERROR_SUCCESS && StartupRecordEnabled(record, size)))
-        return true;
-    // Without its record an entry starts, as one Windows has never been told to stop.
-    return Remove(root, kRecordView, keyPath.c_str(), "Startup record removal");
-}
-
-bool CAutoRun::Remove(HKEY root, REGSAM view, const wchar_t* keyPath, const char* traceName) const
-{
-    ISystemServices& services = m_app.Services();
-    const LONG status = services.DeleteRunValue(root, view, keyPath, kAutoRunValueName);
-    if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND)
-        return true;
-    services.TraceFailure(traceName, static_cast<DWORD>(status));
-    return false;
+    if (!starts)
+        m_app.ShowMessage(owner, L"Failed to set at startup", MB_OK);
+    return starts;
 }
 
 bool CAutoRun::Disable(HWND owner) const
 {
+    ISystemServices& services = m_app.Services();
     bool removed = true;
-    for (const EntryPlace& place : kEntryPlaces)
-        removed &= Remove(place.Root(), place.view, kRunKeyPath, "Run value removal");
+    for (const Place& place : Places())
+        removed &= Remove(services, place.root, place.view, kRunKeyPath, "Run value removal");
     // Their switches go with them where the user may; one that stays starts nothing.
-    for (const EntryPlace& place : kEntryPlaces)
-        Remove(place.Root(), kRecordView, RecordKeyPath(place.Root(), place.view).c_str(), "Startup record removal");
+    for (const Place& place : Places())
+        Remove(services, place.root, kRecordView, place.recordKeyPath, "Startup record removal");
     if (!removed)
         m_app.ShowMessage(owner, L"Failed to remove from startup", MB_OK);
     return removed;

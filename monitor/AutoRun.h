@@ -6,8 +6,16 @@
 
 #include <string>
 
-inline constexpr wchar_t kRunKeyPath[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-inline constexpr wchar_t kAutoRunValueName[] = L"Quelmo";
+// Pointers to literals: those are packed in with the others, where an array
+// constant would be aligned.
+inline constexpr const wchar_t* kRunKeyPath = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+// Where Explorer keeps the Startup apps switches of those entries, all in the
+// 64-bit view; those of the machine key's 32-bit view under "Run32".
+inline constexpr const wchar_t* kStartupApprovedKeyPath =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+inline constexpr const wchar_t* kStartupApproved32KeyPath =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run32";
+inline constexpr const wchar_t* kAutoRunValueName = L"Quelmo";
 
 // The running executable's full path, never cut short; false, with path
 // unchanged, when it cannot be had.
@@ -21,8 +29,9 @@ public:
     // empty: machine-wide when Windows allows it, otherwise a machine-wide entry
     // of an elevated run that already starts it, otherwise one for this user; and
     // removes the copies elsewhere, which would start the program twice. The
-    // Startup apps switches of the entry are turned back on where the user may:
-    // ticking the box is the latest choice.
+    // Startup apps switches of the entries are turned back on where the user may:
+    // ticking the box is the latest choice. An entry whose own switch stays off
+    // starts nothing, so it counts as not made.
     // False once the user has been told (in a message box over owner) that it failed.
     bool Enable(HWND owner, std::wstring programPath) const;
     // Removes the entry wherever it may be: the machine-wide key in both registry
@@ -32,13 +41,5 @@ public:
     bool Disable(HWND owner) const;
 
 private:
-    bool WriteEntry(const std::wstring& command) const;
-    bool MachineEntryStarts(REGSAM view, const std::wstring& command) const;
-    // Removes the Startup apps record of the entry in root's Run key (in view) when
-    // it keeps the entry from starting; false when such a record stays.
-    bool EnableRecord(HKEY root, REGSAM view) const;
-    // False, traced, when the value is there and stays.
-    bool Remove(HKEY root, REGSAM view, const wchar_t* keyPath, const char* traceName) const;
-
     const CAppContext& m_app;
 };

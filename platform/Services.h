@@ -31,14 +31,20 @@ public:
     // Shows a popup menu; a chosen command reaches the owner as WM_COMMAND.
     virtual BOOL TrackPopupMenu(HMENU popup, UINT flags, int x, int y, HWND owner) = 0;
 
-    // A start-up entry: the text value name under root\keyPath (a key that exists).
-    // Returns ERROR_SUCCESS, or the status of the open or the write that failed.
-    virtual LONG WriteRunValue(HKEY root, const wchar_t* keyPath, const std::wstring& name,
-                               const std::wstring& command) = 0;
-    // Removes it, or its Startup apps record, from the given registry view (0,
-    // KEY_WOW64_32KEY or KEY_WOW64_64KEY). ERROR_SUCCESS, ERROR_FILE_NOT_FOUND when
-    // there is no such value, or why it stays.
-    virtual LONG DeleteRunValue(HKEY root, REGSAM view, const wchar_t* keyPath, const std::wstring& name) = 0;
+    // The registry outside the profile: the value name of root\keyPath, in the
+    // registry view given (0, KEY_WOW64_32KEY or KEY_WOW64_64KEY). Each returns
+    // ERROR_SUCCESS, or the status of the open or of the call that failed.
+    // Reads into data, which holds size bytes; size then holds the bytes read. data
+    // may be null to learn only whether the value is there. Nothing in data is to
+    // be used unless it returns ERROR_SUCCESS: a longer value fails with
+    // ERROR_MORE_DATA, a missing one with ERROR_FILE_NOT_FOUND.
+    virtual LONG ReadRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name, void* data,
+                                   DWORD& size) = 0;
+    // Writes size bytes of data as the type given, under a key that exists.
+    virtual LONG WriteRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name, DWORD type,
+                                    const void* data, DWORD size) = 0;
+    // ERROR_FILE_NOT_FOUND when there is no such value.
+    virtual LONG DeleteRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name) = 0;
 
     // ShellExecuteW "open"; above 32 on success.
     virtual INT_PTR ShellOpen(const std::wstring& target) = 0;
@@ -90,9 +96,11 @@ public:
     BOOL NotifyIcon(DWORD message, NOTIFYICONDATAW& data) override;
     BOOL AllowWindowMessage(HWND window, UINT message) override;
     BOOL TrackPopupMenu(HMENU popup, UINT flags, int x, int y, HWND owner) override;
-    LONG WriteRunValue(HKEY root, const wchar_t* keyPath, const std::wstring& name,
-                       const std::wstring& command) override;
-    LONG DeleteRunValue(HKEY root, REGSAM view, const wchar_t* keyPath, const std::wstring& name) override;
+    LONG ReadRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name, void* data,
+                           DWORD& size) override;
+    LONG WriteRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name, DWORD type,
+                            const void* data, DWORD size) override;
+    LONG DeleteRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name) override;
     INT_PTR ShellOpen(const std::wstring& target) override;
     UINT StartProcess(const std::wstring& program, const std::wstring& commandLine) override;
     int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) override;

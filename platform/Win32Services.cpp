@@ -1,7 +1,6 @@
 #include "platform/Services.h"
 
 #include "platform/Handles.h"
-#include "platform/Registry.h"
 
 #include <wtsapi32.h>
 
@@ -57,31 +56,46 @@ BOOL Win32Services::TrackPopupMenu(HMENU popup, UINT flags, int x, int y, HWND o
     return ::TrackPopupMenu(popup, flags, x, y, 0, owner, nullptr);
 }
 
-LONG Win32Services::WriteRunValue(HKEY root, const wchar_t* keyPath, const std::wstring& name,
-                                  const std::wstring& command)
+namespace {
+// The key opened with the access asked for, view flags included; empty, with
+// status saying why, when it cannot be.
+UniqueKey OpenKey(HKEY root, const wchar_t* keyPath, REGSAM access, LONG& status)
 {
-    UniqueKey key;
-    const LONG status = ::RegOpenKeyExW(root, keyPath, 0, KEY_WRITE, put(key));
-    if (status != ERROR_SUCCESS)
-        return status;
-    const auto bytes = static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t));
-    return ::RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ,
-                            reinterpret_cast<const BYTE*>(command.c_str()), bytes);
+    HKEY key = nullptr;
+    status = ::RegOpenKeyExW(root, keyPath, 0, access, &key);
+    return UniqueKey(key);
+}
+}  // namespace
+
+LONG Win32Services::ReadRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name,
+                                      void* data, DWORD& size)
+{
+    LONG status;
+    if (const UniqueKey key = OpenKey(root, keyPath, KEY_QUERY_VALUE | view, status))
+        status = ::RegQueryValueExW(key.get(), name, nullptr, nullptr, static_cast<BYTE*>(data), &size);
+    return status;
 }
 
-LONG Win32Services::DeleteRunValue(HKEY root, REGSAM view, const wchar_t* keyPath, const std::wstring& name)
+LONG Win32Services::WriteRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name,
+                                       DWORD type, const void* data, DWORD size)
+{
+    LONG status;
+    if (const UniqueKey key = OpenKey(root, keyPath, KEY_SET_VALUE | view, status))
+        status = ::RegSetValueExW(key.get(), name, 0, type, static_cast<const BYTE*>(data), size);
+    return status;
+}
+
+LONG Win32Services::DeleteRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name)
 {
     // Looked for first with the right to read, which every user has: a user without
     // the right to change the key is only refused where there is something to remove.
     DWORD size = 0;
-    LONG status = ReadRegistryValue(root, view, keyPath, name.c_str(), nullptr, size);
+    LONG status = ReadRegistryValue(root, view, keyPath, name, nullptr, size);
     if (status != ERROR_SUCCESS)
         return status;  // no key: no value either (ERROR_FILE_NOT_FOUND)
-    UniqueKey key;
-    status = ::RegOpenKeyExW(root, keyPath, 0, KEY_SET_VALUE | view, put(key));
-    if (status != ERROR_SUCCESS)
-        return status;
-    return ::RegDeleteValueW(key.get(), name.c_str());
+    if (const UniqueKey key = OpenKey(root, keyPath, KEY_SET_VALUE | view, status))
+        status = ::RegDeleteValueW(key.get(), name);
+    return status;
 }
 
 INT_PTR Win32Services::ShellOpen(const std::wstring& target)

@@ -140,4 +140,40 @@ TEST_F(HiddenStartTest, ShowsNothingAndLeavesTheUsersWindowInFrontWithTheFocus)
         << "shown from the tray, the focus is not on the save button";
 }
 
+TEST_F(HiddenStartTest, TheFirstShowFromTheTrayBringsTheWindowInFrontWithTheFocusOnSave)
+{
+    // Posted as the tray and its menu send them.
+    const struct {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    } ways[] = {
+        {"a left click on the icon", kTrayNotify, 0, WM_LBUTTONDOWN},
+        {"设置... in the tray menu", WM_COMMAND, kTraySettingsCommand, 0},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        UserWindow user;
+        ASSERT_TRUE(user.Ready()) << "no window of the test's own";
+        ASSERT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == user.Window(); }));
+        ASSERT_NO_FATAL_FAILURE(Start(L"hide"));
+        ASSERT_TRUE(WaitUntil([] { return AltHotKeyError('E') == ERROR_HOTKEY_ALREADY_REGISTERED; }));
+        ASSERT_FALSE(Visible());
+
+        ::PostMessageW(window, way.message, way.wParam, way.lParam);
+
+        EXPECT_TRUE(WaitUntil([&] { return Visible(); }));
+        EXPECT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == window; })) << "not in front";
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        EXPECT_TRUE(WaitUntil([&] {
+            return ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info) && info.hwndActive == window;
+        })) << "not active";
+        EXPECT_TRUE(WaitUntil([&] { return FocusOfThread(window) == Item(IDOK); }))
+            << "the focus is not on the save button";
+        program.reset();
+    }
+}
+
 }  // namespace

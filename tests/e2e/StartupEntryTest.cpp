@@ -121,10 +121,13 @@ TEST_F(StartupEntryTest, UntickingRemovesTheEntriesOfBothMachineViewsAndTheUser)
 // A Startup apps switch turned off, as Task Manager leaves it: 3, then the time.
 const std::vector<std::uint8_t> kDisabledRecord = {3, 0, 0, 0, 0xd4, 0x0d, 0x43, 0x8d, 0xc8, 0x3b, 0xd9, 0x01};
 
+// Whether a Startup apps record may keep its entry from starting. Windows writes
+// 2 as the first byte of a switch that is on and 3 of one that is off (an odd one
+// is off): a record left behind passes only when it says 2. No record: the entry starts.
 bool RecordDisables(const RunPlace& place)
 {
     const auto record = ReadValue(place.root, StartupRecordKey(place), L"Quelmo", KEY_WOW64_64KEY);
-    return record && !(record->data.size() == 12 && (record->data[0] & 1) == 0);
+    return record && (record->data.empty() || record->data[0] != 2);
 }
 
 TEST_F(StartupEntryTest, TickingLeavesOneEntryThatNoStartupAppsSwitchHoldsBack)

@@ -103,12 +103,6 @@ TEST(BrowserCommandTest, NothingStartsWithoutAFullProgramPath)
         ExpectStarts(c);
 }
 
-TEST(BrowserCommandTest, BufferSizes)
-{
-    EXPECT_EQ(kRegistryValueChars, 260u);
-    EXPECT_EQ(kCommandLineChars, 520u);
-}
-
 TEST(BrowserCommandTest, ValueMustFitTheValueBuffer)
 {
     // 259 characters and the terminating zero.

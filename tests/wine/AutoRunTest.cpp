@@ -58,25 +58,25 @@ private:
     std::wstring m_folder;
 };
 
-// The Run-key calls among all recorded ones, in order.
+// The registry changes among all recorded calls, in order.
 std::vector<std::wstring> RunKeyCalls(const RecordingServices& services)
 {
-    return services.CallsStartingWith({L"WriteRunValue ", L"DeleteRunValue "});
+    return services.CallsStartingWith({L"WriteValue ", L"DeleteValue "});
 }
 
 // The test program is a 64-bit one: its machine-wide entry is in the 64-bit view.
-const std::vector<std::wstring> kWrittenMachineWide = {L"WriteRunValue HKLM Quelmo", L"DeleteRunValue HKLM/32 Quelmo",
-                                                       L"DeleteRunValue HKCU Quelmo"};
-const std::vector<std::wstring> kWrittenForTheUser = {L"WriteRunValue HKLM Quelmo", L"WriteRunValue HKCU Quelmo",
-                                                      L"DeleteRunValue HKLM/64 Quelmo", L"DeleteRunValue HKLM/32 Quelmo"};
-const std::vector<std::wstring> kBothWritesTried = {L"WriteRunValue HKLM Quelmo", L"WriteRunValue HKCU Quelmo"};
+const std::vector<std::wstring> kWrittenMachineWide = {L"WriteValue HKLM Quelmo", L"DeleteValue HKCU Quelmo",
+                                                       L"DeleteValue HKLM/32 Quelmo"};
+const std::vector<std::wstring> kWrittenForTheUser = {L"WriteValue HKLM Quelmo", L"WriteValue HKCU Quelmo",
+                                                      L"DeleteValue HKLM/64 Quelmo", L"DeleteValue HKLM/32 Quelmo"};
+const std::vector<std::wstring> kBothWritesTried = {L"WriteValue HKLM Quelmo", L"WriteValue HKCU Quelmo"};
 const std::vector<std::wstring> kRemovedEverywhere = {
-    L"DeleteRunValue HKLM/64 Quelmo",
-    L"DeleteRunValue HKLM/32 Quelmo",
-    L"DeleteRunValue HKCU Quelmo",
-    L"DeleteRunValue HKLM/64 record Run Quelmo",
-    L"DeleteRunValue HKLM/64 record Run32 Quelmo",
-    L"DeleteRunValue HKCU/64 record Run Quelmo"};
+    L"DeleteValue HKLM/64 Quelmo",
+    L"DeleteValue HKCU Quelmo",
+    L"DeleteValue HKLM/32 Quelmo",
+    L"DeleteValue HKLM/64 record Run Quelmo",
+    L"DeleteValue HKCU/64 record Run Quelmo",
+    L"DeleteValue HKLM/64 record Run32 Quelmo"};
 
 // Where Explorer keeps the Startup apps switches: the user's, the machine key's
 // 64-bit view's and its 32-bit view's entries. All in the 64-bit view.
@@ -126,15 +126,15 @@ TEST_F(AutoRunPartTest, EnableWritesOneKeyAndRemovesTheOtherCopyOrTellsTheOwner)
     TestWindow owner;
     const struct {
         const char* name;
-        std::map<HKEY, LONG> refused;
+        std::map<std::wstring, LONG> refused;
         std::vector<std::wstring> expectedCalls;
         std::optional<HKEY> writtenUnder;  // nullopt: nothing written, the message
     } cases[] = {
         {"machine-wide", {}, kWrittenMachineWide, HKEY_LOCAL_MACHINE},
-        {"machine-wide refused: the user's key", {{HKEY_LOCAL_MACHINE, ERROR_ACCESS_DENIED}}, kWrittenForTheUser,
+        {"machine-wide refused: the user's key", {{L"HKLM", ERROR_ACCESS_DENIED}}, kWrittenForTheUser,
          HKEY_CURRENT_USER},
         {"both refused",
-         {{HKEY_LOCAL_MACHINE, ERROR_ACCESS_DENIED}, {HKEY_CURRENT_USER, ERROR_ACCESS_DENIED}},
+         {{L"HKLM", ERROR_ACCESS_DENIED}, {L"HKCU", ERROR_ACCESS_DENIED}},
          kBothWritesTried,
          std::nullopt},
     };
@@ -142,20 +142,20 @@ TEST_F(AutoRunPartTest, EnableWritesOneKeyAndRemovesTheOtherCopyOrTellsTheOwner)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         services = RecordingServices();
-        services.runWriteStatus = c.refused;
+        services.registryWriteStatus = c.refused;
 
         EXPECT_EQ(CAutoRun(app).Enable(owner.get(), program), c.writtenUnder.has_value());
         // Each refused write leaves a trace with its status.
         EXPECT_EQ(services.tracedErrors, std::vector<DWORD>(c.refused.size(), ERROR_ACCESS_DENIED));
 
         EXPECT_EQ(RunKeyCalls(services), c.expectedCalls);
-        for (const std::wstring& path : services.runKeyPaths)
-            EXPECT_EQ(path, kRunKeyPath);
         if (c.writtenUnder) {
-            ASSERT_EQ(services.runWrites.size(), 1u);
-            EXPECT_EQ(services.runWrites[0].root, *c.writtenUnder);
-            EXPECT_EQ(services.runWrites[0].name, L"Quelmo");
-            EXPECT_EQ(services.runWrites[0].command, RunCommand(program));
+            ASSERT_EQ(services.registryWrites.size(), 1u);
+            EXPECT_EQ(services.registryWrites[0].root, *c.writtenUnder);
+            EXPECT_EQ(services.registryWrites[0].view, 0u) << "the program's own view";
+            EXPECT_EQ(services.registryWrites[0].type, static_cast<DWORD>(REG_SZ));
+            EXPECT_EQ(services.registryWrites[0].name, L"Quelmo");
+            EXPECT_EQ(services.registryWrites[0].Text(), RunCommand(program));
             EXPECT_TRUE(services.messageBoxes.empty());
         } else {
             ExpectMessageBoxes(services, 1, L"Failed to set at startup", app.m_strAppName, owner.get());
@@ -179,7 +179,7 @@ TEST_F(AutoRunPartTest, DisableRemovesFromBothMachineViewsAndTheUsersKeyAndTells
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         services = RecordingServices();
-        services.runDeleteStatus = c.statuses;
+        services.registryDeleteStatus = c.statuses;
 
         EXPECT_EQ(CAutoRun(app).Disable(owner.get()), c.removed);
         EXPECT_EQ(services.tracedErrors, c.removed ? std::vector<DWORD>{} : std::vector<DWORD>{ERROR_ACCESS_DENIED});
@@ -215,19 +215,59 @@ TEST_F(AutoRunPartTest, ATickTurnsBackOnEveryStartupAppsSwitchThatIsOff)
             SCOPED_TRACE(machineRefused ? "written for the user" : "written machine-wide");
             services = RecordingServices();
             if (machineRefused)
-                services.runWriteStatus[HKEY_LOCAL_MACHINE] = ERROR_ACCESS_DENIED;
+                services.registryWriteStatus[L"HKLM"] = ERROR_ACCESS_DENIED;
 
             EXPECT_TRUE(CAutoRun(app).Enable(owner.get(), program));
             const std::vector<std::wstring> expected =
-                c.removed ? std::vector<std::wstring>{L"DeleteRunValue HKLM/64 record Run Quelmo",
-                                                      L"DeleteRunValue HKLM/64 record Run32 Quelmo",
-                                                      L"DeleteRunValue HKCU/64 record Run Quelmo"}
+                c.removed ? std::vector<std::wstring>{L"DeleteValue HKLM/64 record Run Quelmo",
+                                                      L"DeleteValue HKLM/64 record Run32 Quelmo",
+                                                      L"DeleteValue HKCU/64 record Run Quelmo"}
                           : std::vector<std::wstring>{};
-            EXPECT_EQ(services.CallsStartingWith(L"DeleteRunValue HKLM/64 record"),
+            EXPECT_EQ(services.CallsStartingWith(L"DeleteValue HKLM/64 record"),
                       std::vector<std::wstring>(expected.begin(), expected.begin() + (c.removed ? 2 : 0)));
-            EXPECT_EQ(services.CallsStartingWith(L"DeleteRunValue HKCU/64 record"),
+            EXPECT_EQ(services.CallsStartingWith(L"DeleteValue HKCU/64 record"),
                       std::vector<std::wstring>(expected.begin() + (c.removed ? 2 : 0), expected.end()));
         }
+    }
+}
+
+TEST_F(AutoRunPartTest, AnEntryThatItsOwnStartupAppsSwitchKeepsOffIsRefused)
+{
+    TestWindow owner;
+    const std::wstring program = L"C:\\Program Files\\Quelmo\\Quelmo.exe";
+    // Each case plants a switch that is off, which cannot be removed.
+    const struct {
+        const char* name;
+        bool machineRefused;  // the entry then goes to the user's key
+        HKEY switchRoot;
+        const wchar_t* switchPlace;  // as the removal is recorded
+        bool made;
+    } cases[] = {
+        {"written machine-wide, its switch stays off", false, HKEY_LOCAL_MACHINE, L"HKLM/64 record Run", false},
+        {"written for the user, its switch stays off", true, HKEY_CURRENT_USER, L"HKCU/64 record Run", false},
+        // A switch without an entry beside it starts nothing.
+        {"written machine-wide, the user's switch stays off", false, HKEY_CURRENT_USER, L"HKCU/64 record Run", true},
+        {"written for the user, the machine's switch stays off", true, HKEY_LOCAL_MACHINE, L"HKLM/64 record Run",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlantedValues planted;
+        ASSERT_NO_FATAL_FAILURE(planted.Add(c.switchRoot, kRecordKey, KEY_WOW64_64KEY, REG_BINARY, Record(3)));
+        services = RecordingServices();
+        if (c.machineRefused)
+            services.registryWriteStatus[L"HKLM"] = ERROR_ACCESS_DENIED;
+        services.registryDeleteStatus[c.switchPlace] = ERROR_ACCESS_DENIED;
+
+        EXPECT_EQ(CAutoRun(app).Enable(owner.get(), program), c.made);
+
+        ASSERT_EQ(services.registryWrites.size(), 1u);
+        EXPECT_EQ(services.registryWrites[0].root, c.machineRefused ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE);
+        EXPECT_EQ(services.CallsStartingWith(std::wstring(L"DeleteValue ") + c.switchPlace).size(), 1u)
+            << "the switch is not tried";
+        EXPECT_NE(std::find(services.tracedCalls.begin(), services.tracedCalls.end(), "Startup record removal"),
+                  services.tracedCalls.end());
+        ExpectMessageBoxes(services, c.made ? 0 : 1, L"Failed to set at startup", app.m_strAppName, owner.get());
     }
 }
 
@@ -241,17 +281,22 @@ TEST_F(AutoRunPartTest, AMachineEntryOfAnElevatedRunThatStartsThisProgramIsTheOn
         std::wstring stored;
         std::optional<std::vector<std::uint8_t>> record;  // of that entry
         LONG recordRemoval;                               // what removing it answers
+        LONG entryRead;                                   // what reading the entry answers
         bool kept;  // the machine entry is the one: no entry for the user
     } cases[] = {
-        {"this program, 64-bit view", KEY_WOW64_64KEY, RunCommand(program), std::nullopt, ERROR_SUCCESS, true},
+        {"this program, 64-bit view", KEY_WOW64_64KEY, RunCommand(program), std::nullopt, ERROR_SUCCESS,
+         ERROR_SUCCESS, true},
         {"this program in another case, 32-bit view", KEY_WOW64_32KEY,
-         L"\"C:\\PROGRAM FILES\\quelmo\\QUELMO.EXE\"  hide", std::nullopt, ERROR_SUCCESS, true},
+         L"\"C:\\PROGRAM FILES\\quelmo\\QUELMO.EXE\"  hide", std::nullopt, ERROR_SUCCESS, ERROR_SUCCESS, true},
         {"this program, switched off where the user may switch it on", KEY_WOW64_64KEY, RunCommand(program),
-         Record(3), ERROR_SUCCESS, true},
+         Record(3), ERROR_SUCCESS, ERROR_SUCCESS, true},
         {"this program, switched off for good", KEY_WOW64_32KEY, RunCommand(program), Record(3),
-         ERROR_ACCESS_DENIED, false},
+         ERROR_ACCESS_DENIED, ERROR_SUCCESS, false},
         {"another program", KEY_WOW64_64KEY, RunCommand(L"C:\\Tools\\Quelmo.exe"), std::nullopt, ERROR_SUCCESS,
-         false},
+         ERROR_SUCCESS, false},
+        // Whatever the refused read left in the buffer says nothing.
+        {"this program, but its read is refused", KEY_WOW64_64KEY, RunCommand(program), std::nullopt, ERROR_SUCCESS,
+         ERROR_ACCESS_DENIED, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,19 +309,28 @@ TEST_F(AutoRunPartTest, AMachineEntryOfAnElevatedRunThatStartsThisProgramIsTheOn
         }
         services = RecordingServices();
         // This user may change no machine-wide key.
-        services.runWriteStatus[HKEY_LOCAL_MACHINE] = ERROR_ACCESS_DENIED;
-        services.runDeleteStatus = {{L"HKLM/64", ERROR_ACCESS_DENIED}, {L"HKLM/32", ERROR_ACCESS_DENIED},
-                                    {L"HKLM/64 record Run", c.recordRemoval},
-                                    {L"HKLM/64 record Run32", c.recordRemoval}};
+        services.registryWriteStatus[L"HKLM"] = ERROR_ACCESS_DENIED;
+        services.registryDeleteStatus = {{L"HKLM/64", ERROR_ACCESS_DENIED}, {L"HKLM/32", ERROR_ACCESS_DENIED},
+                                         {L"HKLM/64 record Run", c.recordRemoval},
+                                         {L"HKLM/64 record Run32", c.recordRemoval}};
+        if (c.entryRead != ERROR_SUCCESS)
+            services.registryReadStatus[c.view == KEY_WOW64_32KEY ? L"HKLM/32" : L"HKLM/64"] = c.entryRead;
 
         EXPECT_TRUE(CAutoRun(app).Enable(owner.get(), program));
         EXPECT_TRUE(services.messageBoxes.empty());
         if (c.kept) {
-            EXPECT_TRUE(services.runWrites.empty()) << "a second entry would start a second copy";
-            EXPECT_EQ(services.CallsStartingWith(L"DeleteRunValue HKCU Quelmo").size(), 1u) << "the user's copy goes";
+            EXPECT_TRUE(services.registryWrites.empty()) << "a second entry would start a second copy";
+            // The copies elsewhere go: the user's, and the other view's where this user may.
+            const std::vector<std::wstring> others =
+                c.view == KEY_WOW64_64KEY
+                    ? std::vector<std::wstring>{L"DeleteValue HKCU Quelmo", L"DeleteValue HKLM/32 Quelmo"}
+                    : std::vector<std::wstring>{L"DeleteValue HKLM/64 Quelmo", L"DeleteValue HKCU Quelmo"};
+            EXPECT_EQ(services.CallsStartingWith(
+                          {L"DeleteValue HKLM/64 Quelmo", L"DeleteValue HKCU Quelmo", L"DeleteValue HKLM/32 Quelmo"}),
+                      others);
         } else {
-            ASSERT_EQ(services.runWrites.size(), 1u);
-            EXPECT_EQ(services.runWrites[0].root, HKEY_CURRENT_USER);
+            ASSERT_EQ(services.registryWrites.size(), 1u);
+            EXPECT_EQ(services.registryWrites[0].root, HKEY_CURRENT_USER);
             // The machine entry could not be removed: a trace says so.
             EXPECT_NE(std::find(services.tracedCalls.begin(), services.tracedCalls.end(), "Run value removal"),
                       services.tracedCalls.end());
@@ -322,10 +376,10 @@ TEST_F(AutoRunTest, TheCommandQuotesTheExecutableOrAnExistingStoredDirectoryAndA
 
         EXPECT_EQ(written, c.command.has_value());
         if (c.command) {
-            ASSERT_EQ(services.runWrites.size(), 1u);
-            EXPECT_EQ(services.runWrites[0].root, HKEY_LOCAL_MACHINE);
-            EXPECT_EQ(services.runWrites[0].name, L"Quelmo");
-            EXPECT_EQ(services.runWrites[0].command, *c.command);
+            ASSERT_EQ(services.registryWrites.size(), 1u);
+            EXPECT_EQ(services.registryWrites[0].root, HKEY_LOCAL_MACHINE);
+            EXPECT_EQ(services.registryWrites[0].name, L"Quelmo");
+            EXPECT_EQ(services.registryWrites[0].Text(), *c.command);
             EXPECT_TRUE(services.messageBoxes.empty());
         } else {
             EXPECT_TRUE(RunKeyCalls(services).empty()) << "a command that does not fit is never written";
@@ -338,32 +392,43 @@ TEST_F(AutoRunTest, TheCommandQuotesTheExecutableOrAnExistingStoredDirectoryAndA
 TEST_F(AutoRunTest, APathOfNCharactersIsWrittenAsNPlusNineWideCharacters)
 {
     ASSERT_TRUE(theApp.SetAutoRun());
-    ASSERT_EQ(services.runWrites.size(), 1u);
-    const std::wstring command = services.runWrites[0].command;
+    ASSERT_EQ(services.registryWrites.size(), 1u);
+    const RegistryWrite write = services.registryWrites[0];
     const size_t n = ModulePath().size();
-    EXPECT_EQ(command.size(), n + 8);
+    EXPECT_EQ(write.type, static_cast<DWORD>(REG_SZ));
+    ASSERT_EQ(write.data.size(), (n + 9) * 2) << "the text and its closing zero";
+    EXPECT_EQ(write.data[write.data.size() - 2], 0);
+    EXPECT_EQ(write.data[write.data.size() - 1], 0);
+    EXPECT_EQ(write.Text().size(), n + 8);
 
-    // What the real call stores for that text, in a Run key of the test's own
+    // What the real calls do with those bytes, in a Run key of the test's own
     // user under a name of its own.
     const std::wstring runKey = kRunKeyPath;
-    const std::wstring name = L"QuelmoWineTestEntry";
+    const wchar_t name[] = L"QuelmoWineTestEntry";
     // The real write never creates the key; a fresh prefix may lack it.
     HKEY created = nullptr;
     ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, runKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &created, nullptr),
               ERROR_SUCCESS);
     const UniqueKey createdKey(created);
     Win32Services real;
-    ASSERT_EQ(real.WriteRunValue(HKEY_CURRENT_USER, kRunKeyPath, name, command), ERROR_SUCCESS);
+    ASSERT_EQ(real.WriteRegistryValue(HKEY_CURRENT_USER, 0, kRunKeyPath, name, write.type, write.data.data(),
+                                      static_cast<DWORD>(write.data.size())),
+              ERROR_SUCCESS);
     const auto stored = ReadValue(HKEY_CURRENT_USER, runKey, name);
-    EXPECT_EQ(real.DeleteRunValue(HKEY_CURRENT_USER, 0, kRunKeyPath, name), ERROR_SUCCESS);
+    // Read back into a buffer one byte short of it, then into one that holds it.
+    std::vector<std::uint8_t> readBack(write.data.size(), 0xcc);
+    DWORD size = static_cast<DWORD>(readBack.size() - 1);
+    EXPECT_EQ(real.ReadRegistryValue(HKEY_CURRENT_USER, 0, kRunKeyPath, name, readBack.data(), size), ERROR_MORE_DATA);
+    size = static_cast<DWORD>(readBack.size());
+    EXPECT_EQ(real.ReadRegistryValue(HKEY_CURRENT_USER, 0, kRunKeyPath, name, readBack.data(), size), ERROR_SUCCESS);
+    EXPECT_EQ(size, readBack.size());
+    EXPECT_EQ(readBack, write.data);
+    EXPECT_EQ(real.DeleteRegistryValue(HKEY_CURRENT_USER, 0, kRunKeyPath, name), ERROR_SUCCESS);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->type, static_cast<DWORD>(REG_SZ));
-    ASSERT_EQ(stored->data.size(), (n + 9) * 2);
-    EXPECT_EQ(stored->data[stored->data.size() - 2], 0);
-    EXPECT_EQ(stored->data[stored->data.size() - 1], 0);
-    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(stored->data.data()), n + 8), command);
+    EXPECT_EQ(stored->data, write.data);
     EXPECT_FALSE(ReadValue(HKEY_CURRENT_USER, runKey, name)) << "the real removal deletes the value";
-    EXPECT_EQ(real.DeleteRunValue(HKEY_CURRENT_USER, 0, kRunKeyPath, name), ERROR_FILE_NOT_FOUND)
+    EXPECT_EQ(real.DeleteRegistryValue(HKEY_CURRENT_USER, 0, kRunKeyPath, name), ERROR_FILE_NOT_FOUND)
         << "gone already: nothing to remove";
 }
 
@@ -372,39 +437,55 @@ TEST_F(AutoRunTest, EverySaveWritesOrRemovesTheEntryByTheRunChoice)
     const struct {
         const char* name;
         bool run;
-        std::map<HKEY, LONG> refusedWrites;
+        std::map<std::wstring, LONG> refusedWrites;
         std::map<std::wstring, LONG> refusedDeletes;
         std::vector<std::wstring> callsPerSave;
         const wchar_t* message;  // nullptr: none
         bool runAfter;           // stored and shown once the save is over
+        bool machineSwitchOff;   // a Startup apps switch that is off, of the machine-wide entry
     } cases[] = {
-        {"on", true, {}, {}, kWrittenMachineWide, nullptr, true},
-        {"off: removed everywhere, silently", false, {}, {}, kRemovedEverywhere, nullptr, false},
+        {"on", true, {}, {}, kWrittenMachineWide, nullptr, true, false},
+        {"off: removed everywhere, silently", false, {}, {}, kRemovedEverywhere, nullptr, false, false},
         // The box and the profile then say what Windows will do.
         {"on, both refused: told, and the choice goes back to off",
          true,
-         {{HKEY_LOCAL_MACHINE, ERROR_ACCESS_DENIED}, {HKEY_CURRENT_USER, ERROR_ACCESS_DENIED}},
+         {{L"HKLM", ERROR_ACCESS_DENIED}, {L"HKCU", ERROR_ACCESS_DENIED}},
          {},
          kBothWritesTried,
          L"Failed to set at startup",
+         false,
          false},
+        {"on, the entry's own switch stays off: told, and the choice goes back to off",
+         true,
+         {},
+         {{L"HKLM/64 record Run", ERROR_ACCESS_DENIED}},
+         {L"WriteValue HKLM Quelmo", L"DeleteValue HKCU Quelmo", L"DeleteValue HKLM/32 Quelmo",
+          L"DeleteValue HKLM/64 record Run Quelmo"},
+         L"Failed to set at startup",
+         false,
+         true},
         {"off, a machine-wide entry stays: told, and the choice goes back to on",
          false,
          {},
          {{L"HKLM/64", ERROR_ACCESS_DENIED}},
          kRemovedEverywhere,
          L"Failed to remove from startup",
-         true},
+         true,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DeleteProfile();
-        services.runWriteStatus = c.refusedWrites;
-        services.runDeleteStatus = c.refusedDeletes;
+        PlantedValues planted;
+        if (c.machineSwitchOff) {
+            ASSERT_NO_FATAL_FAILURE(planted.Add(HKEY_LOCAL_MACHINE, kRecordKey, KEY_WOW64_64KEY, REG_BINARY, Record(3)));
+        }
+        services.registryWriteStatus = c.refusedWrites;
+        services.registryDeleteStatus = c.refusedDeletes;
         OpenDialog();
         SetChecked(IDC_CHECK_RUN, c.run);
         services.calls.clear();
-        services.runWrites.clear();
+        services.registryWrites.clear();
         services.messageBoxes.clear();
 
         Command(IDOK);
@@ -416,8 +497,8 @@ TEST_F(AutoRunTest, EverySaveWritesOrRemovesTheEntryByTheRunChoice)
             EXPECT_TRUE(services.messageBoxes.empty());
         EXPECT_EQ(theApp.GetProfileInt(L"Property", L"Run", 7), c.runAfter ? 1u : 0u);
         EXPECT_EQ(CheckState(IDC_CHECK_RUN), c.runAfter ? BST_CHECKED : BST_UNCHECKED);
-        for (const RunValueWrite& write : services.runWrites)
-            EXPECT_EQ(write.command, RunCommand(ModulePath()));
+        for (const RegistryWrite& write : services.registryWrites)
+            EXPECT_EQ(write.Text(), RunCommand(ModulePath()));
 
         if (!c.message) {
             // Every save does it again, whatever the entry is now.

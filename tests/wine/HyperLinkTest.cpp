@@ -484,6 +484,18 @@ TEST_F(HyperLinkTest, WhenTheShellFailsTheHtmBrowserGetsTheTarget)
     wchar_t windows[MAX_PATH] = {};
     ASSERT_GT(::GetEnvironmentVariableW(L"SystemRoot", windows, MAX_PATH), 0u);
     const std::wstring kExpandedProgram = std::wstring(windows) + L"\\browser.exe";
+    // Registered commands that take more than half of the value buffer, and all of
+    // it: one sized in bytes where characters are meant, or the reverse, refuses
+    // or cuts them.
+    const std::wstring kHalfProgram = L"C:\\" + std::wstring(108, L'b') + L"\\browser.exe";
+    const std::wstring kHalfCommand = L"\"" + kHalfProgram + L"\" \"%1\"";
+    const std::wstring kFullProgram = L"C:\\" + std::wstring(237, L'b') + L"\\browser.exe";
+    const std::wstring kFullCommand = L"\"" + kFullProgram + L"\" \"%1\"";
+    ASSERT_EQ(kHalfCommand.size(), 130u);
+    ASSERT_EQ(kFullCommand.size(), 259u) << "the value buffer holds 259 characters and the zero";
+    const auto startOf = [&](const std::wstring& program) {
+        return L"StartProcess " + program + L" | \"" + program + L"\"  " + kSiteTarget;
+    };
     const struct {
         const char* name;
         std::wstring browserCommand;
@@ -503,6 +515,10 @@ TEST_F(HyperLinkTest, WhenTheShellFailsTheHtmBrowserGetsTheTarget)
         {"an expandable value is expanded", L"\"%SystemRoot%\\browser.exe\" \"%1\"", REG_EXPAND_SZ, true, 2, 33,
          {kShellOpen, L"StartProcess " + kExpandedProgram + L" | \"" + kExpandedProgram + L"\"  " + kSiteTarget},
          true},
+        {"a command of 130 characters: the whole path", kHalfCommand, REG_SZ, true, 2, 33,
+         {kShellOpen, startOf(kHalfProgram)}, true},
+        {"a command of 259 characters: the whole path", kFullCommand, REG_SZ, true, 2, 33,
+         {kShellOpen, startOf(kFullProgram)}, true},
         {"browser fails too: its code is reported",
          L"C:\\browser.exe \"%1\"", REG_SZ, true, 31, 2,
          {kShellOpen, kBrowserStart, L"Beep 48", L"MessageBox " + kError + L"The specified file was not found."},

@@ -1,9 +1,6 @@
 #include "RecordingServices.h"
 
-#include "monitor/AutoRun.h"
-
-#include <cwchar>
-
+#include <cstring>
 #include <iterator>
 
 std::wstring RootName(HKEY root)
@@ -115,15 +112,65 @@ BOOL RecordingServices::TrackPopupMenu(HMENU popup, UINT, int x, int y, HWND own
     return TRUE;
 }
 
-LONG RecordingServices::WriteRunValue(HKEY root, const wchar_t* keyPath, const std::wstring& name,
-                                      const std::wstring& command)
+namespace {
+
+// Where a registry call goes, as the scripts name it: the root and the view, and
+// the key unless it is the Run key.
+std::wstring RegistryPlace(HKEY root, REGSAM view, const wchar_t* keyPath)
 {
-    calls.push_back(L"WriteRunValue " + RootName(root) + L" " + name);
-    runKeyPaths.push_back(keyPath);
-    const auto scripted = runWriteStatus.find(root);
-    const LONG status = scripted == runWriteStatus.end() ? ERROR_SUCCESS : scripted->second;
-    if (status == ERROR_SUCCESS)
-        runWrites.push_back({root, name, command});
+    std::wstring place = RootName(root);
+    if (view == KEY_WOW64_64KEY)
+        place += L"/64";
+    else if (view == KEY_WOW64_32KEY)
+        place += L"/32";
+    const std::wstring_view key = keyPath;
+    if (key == L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run")
+        place += L" record Run";
+    else if (key == L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run32")
+        place += L" record Run32";
+    else if (key != L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run")
+        place += L" key " + std::wstring(key);
+    return place;
+}
+
+LONG Scripted(const std::map<std::wstring, LONG>& statuses, const std::wstring& place, LONG otherwise)
+{
+    const auto scripted = statuses.find(place);
+    return scripted == statuses.end() ? otherwise : scripted->second;
+}
+
+}  // namespace
+
+std::wstring RegistryWrite::Text() const
+{
+    std::wstring text(data.size() / sizeof(wchar_t), L'\0');
+    std::memcpy(text.data(), data.data(), text.size() * sizeof(wchar_t));
+    if (!text.empty() && text.back() == L'\0')
+        text.pop_back();
+    return text;
+}
+
+LONG RecordingServices::ReadRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name,
+                                          void* data, DWORD& size)
+{
+    const std::wstring place = RegistryPlace(root, view, keyPath);
+    calls.push_back(L"ReadValue " + place + L" " + name);
+    // The test prefix's registry, read as the program reads it. A refused read
+    // fills the buffer all the same: a caller that used it anyway would be seen.
+    const LONG status = Win32Services().ReadRegistryValue(root, view, keyPath, name, data, size);
+    return Scripted(registryReadStatus, place, status);
+}
+
+LONG RecordingServices::WriteRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name,
+                                           DWORD type, const void* data, DWORD size)
+{
+    const std::wstring place = RegistryPlace(root, view, keyPath);
+    calls.push_back(L"WriteValue " + place + L" " + name);
+    const LONG status = Scripted(registryWriteStatus, place, ERROR_SUCCESS);
+    if (status == ERROR_SUCCESS) {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        registryWrites.push_back({root, view, name, type, std::vector<std::uint8_t>(bytes, bytes + size)});
+    }
     return status;
 }
 
@@ -134,20 +181,11 @@ BOOL RecordingServices::AllowWindowMessage(HWND window, UINT message)
     return TRUE;
 }
 
-LONG RecordingServices::DeleteRunValue(HKEY root, REGSAM view, const wchar_t* keyPath, const std::wstring& name)
+LONG RecordingServices::DeleteRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name)
 {
-    std::wstring location = RootName(root);
-    if (view == KEY_WOW64_64KEY)
-        location += L"/64";
-    else if (view == KEY_WOW64_32KEY)
-        location += L"/32";
-    // A Startup apps record: named by its key's last part, "Run" or "Run32".
-    if (std::wstring_view(keyPath) != kRunKeyPath)
-        location += std::wstring(L" record ") + (std::wcsrchr(keyPath, L'\\') + 1);
-    calls.push_back(L"DeleteRunValue " + location + L" " + name);
-    runKeyPaths.push_back(keyPath);
-    const auto scripted = runDeleteStatus.find(location);
-    return scripted == runDeleteStatus.end() ? ERROR_SUCCESS : scripted->second;
+    const std::wstring place = RegistryPlace(root, view, keyPath);
+    calls.push_back(L"DeleteValue " + place + L" " + name);
+    return Scripted(registryDeleteStatus, place, ERROR_SUCCESS);
 }
 
 INT_PTR RecordingServices::ShellOpen(const std::wstring& target)

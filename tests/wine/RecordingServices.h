@@ -4,6 +4,7 @@
 
 #include "platform/Services.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -20,10 +21,15 @@ struct MessageBoxCall {
     UINT type;
 };
 
-struct RunValueWrite {
+struct RegistryWrite {
     HKEY root;
+    REGSAM view;
     std::wstring name;
-    std::wstring command;
+    DWORD type;
+    std::vector<std::uint8_t> data;  // the bytes as given
+
+    // The data as text, without the zero that closes it.
+    std::wstring Text() const;
 };
 
 struct PopupMenuShown {
@@ -43,19 +49,21 @@ public:
     std::set<int> keysDown;
     std::vector<NOTIFYICONDATAW> iconRecords;
     std::vector<MessageBoxCall> messageBoxes;
-    std::vector<RunValueWrite> runWrites;
-    // The key of every Run-value write and removal, in order.
-    std::vector<std::wstring> runKeyPaths;
+    std::vector<RegistryWrite> registryWrites;
     std::vector<PopupMenuShown> menus;
     // The failures traced: the call's name, and the error given with it.
     std::vector<std::string> tracedCalls;
     std::vector<DWORD> tracedErrors;
 
     // Scripted answers.
-    std::map<HKEY, LONG> runWriteStatus;  // absent: ERROR_SUCCESS
-    // By location as recorded ("HKLM/64", "HKLM/32", "HKCU", or for a Startup apps
-    // record "HKLM/64 record Run32" and the like); absent: ERROR_SUCCESS.
-    std::map<std::wstring, LONG> runDeleteStatus;
+    // The registry outside the profile, by place as recorded: "HKLM" (the program's
+    // own view), "HKLM/64", "HKLM/32", "HKCU", or for a Startup apps record
+    // "HKLM/64 record Run32" and the like. A read answers from the test prefix's
+    // registry, a scripted status in place of the real one; a write or a removal
+    // changes nothing and answers ERROR_SUCCESS unless scripted.
+    std::map<std::wstring, LONG> registryReadStatus;
+    std::map<std::wstring, LONG> registryWriteStatus;
+    std::map<std::wstring, LONG> registryDeleteStatus;
     // NIM_ADD answers in turn; once they run out, notifyIconResult answers.
     std::vector<BOOL> notifyIconAddResults;
     BOOL notifyIconResult = TRUE;
@@ -85,9 +93,11 @@ public:
     BOOL UnregisterHotKey(HWND window, int id) override;
     BOOL NotifyIcon(DWORD message, NOTIFYICONDATAW& data) override;
     BOOL TrackPopupMenu(HMENU popup, UINT flags, int x, int y, HWND owner) override;
-    LONG WriteRunValue(HKEY root, const wchar_t* keyPath, const std::wstring& name,
-                       const std::wstring& command) override;
-    LONG DeleteRunValue(HKEY root, REGSAM view, const wchar_t* keyPath, const std::wstring& name) override;
+    LONG ReadRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name, void* data,
+                           DWORD& size) override;
+    LONG WriteRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name, DWORD type,
+                            const void* data, DWORD size) override;
+    LONG DeleteRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name) override;
     BOOL AllowWindowMessage(HWND window, UINT message) override;
     INT_PTR ShellOpen(const std::wstring& target) override;
     UINT StartProcess(const std::wstring& program, const std::wstring& commandLine) override;

@@ -234,7 +234,7 @@ TEST_F(SettingsFormTest, SaveAcceptsOnlyAWholeNumberFromZeroToHundred)
                 const std::vector<std::wstring> expected = {
                     RegisterCall(Window(), 'Z')};
                 EXPECT_EQ(registrations, expected);
-                EXPECT_EQ(services.CallsStartingWith(L"WriteRunValue"), std::vector<std::wstring>{L"WriteRunValue HKLM Quelmo"});
+                EXPECT_EQ(services.CallsStartingWith(L"WriteValue"), std::vector<std::wstring>{L"WriteValue HKLM Quelmo"});
                 EXPECT_EQ(DelayWaited(), std::optional<DWORD>(static_cast<DWORD>(*c.saved * 1000)));
             } else {
                 ASSERT_EQ(services.messageBoxes.size(), 1u);
@@ -244,7 +244,7 @@ TEST_F(SettingsFormTest, SaveAcceptsOnlyAWholeNumberFromZeroToHundred)
                 EXPECT_EQ(ValueNames(HKEY_CURRENT_USER, ProfileKeyPath()), std::vector<std::wstring>{L"Spin"})
                     << "nothing stored";
                 EXPECT_EQ(StoredDword(L"Spin"), std::optional<DWORD>(7));
-                EXPECT_TRUE(services.CallsStartingWith(L"WriteRunValue").empty());
+                EXPECT_TRUE(services.CallsStartingWith(L"WriteValue").empty());
                 EXPECT_TRUE(registrations.empty());
                 EXPECT_TRUE(::IsWindowVisible(Window()));
                 EXPECT_EQ(::GetFocus(), edit);
@@ -280,8 +280,8 @@ TEST_F(SettingsFormTest, AStoredDelayOutOfRangeIsRefusedUntilCorrected)
 
 TEST_F(SettingsFormTest, AFailedStartWithWindowsWriteIsReportedAndSaveGoesOn)
 {
-    services.runWriteStatus[HKEY_LOCAL_MACHINE] = ERROR_ACCESS_DENIED;
-    services.runWriteStatus[HKEY_CURRENT_USER] = ERROR_ACCESS_DENIED;
+    services.registryWriteStatus[L"HKLM"] = ERROR_ACCESS_DENIED;
+    services.registryWriteStatus[L"HKCU"] = ERROR_ACCESS_DENIED;
     OpenDialog();
     Tick(IDC_CHECK_RUN);
     Tick(IDC_CHECK_LOCK);
@@ -302,8 +302,11 @@ TEST_F(SettingsFormTest, AFailedStartWithWindowsWriteIsReportedAndSaveGoesOn)
     EXPECT_EQ(StoredDword(L"Spin"), std::optional<DWORD>(15));
     EXPECT_EQ(StoredText(L"Hot"), std::optional<std::wstring>(L"ALT+M"));
     const std::vector<std::wstring> expected = {
-        L"WriteRunValue HKLM Quelmo",
-        L"WriteRunValue HKCU Quelmo",
+        L"WriteValue HKLM Quelmo",
+        // Is there a machine-wide entry of an elevated run that starts this program?
+        L"ReadValue HKLM/64 Quelmo",
+        L"ReadValue HKLM/32 Quelmo",
+        L"WriteValue HKCU Quelmo",
         L"MessageBox Failed to set at startup",
         UnregisterCall(Window()),
         RegisterCall(Window(), 'M'),
@@ -367,7 +370,7 @@ TEST_F(SettingsFormTest, AProfileThatCannotBeWrittenIsReportedAndTheSaveTakesNoE
         EXPECT_EQ(StoredDword(L"Run"), std::optional<DWORD>(c.runChosen ? 1 : 0));
         EXPECT_EQ(StoredDword(L"Spin"), std::optional<DWORD>(30));
         EXPECT_EQ(StoredText(L"Hot"), std::optional<std::wstring>(L"ALT+F3"));
-        EXPECT_FALSE(services.CallsStartingWith(c.runChosen ? L"WriteRunValue" : L"DeleteRunValue").empty());
+        EXPECT_FALSE(services.CallsStartingWith(c.runChosen ? L"WriteValue" : L"DeleteValue").empty());
         EXPECT_EQ(services.CallsStartingWith(L"RegisterHotKey"),
                   std::vector<std::wstring>{RegisterCall(Window(), VK_F3)});
         EXPECT_FALSE(::IsWindowVisible(Window()));

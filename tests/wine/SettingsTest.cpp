@@ -208,8 +208,8 @@ TEST_F(SettingsTest, NothingIsWrittenAtExit)
         CloseDialog();
 
         EXPECT_EQ(SnapshotSection(), before);
-        EXPECT_TRUE(services.CallsStartingWith(L"WriteRunValue").empty());
-        EXPECT_TRUE(services.CallsStartingWith(L"DeleteRunValue").empty());
+        EXPECT_TRUE(services.CallsStartingWith(L"WriteValue").empty());
+        EXPECT_TRUE(services.CallsStartingWith(L"DeleteValue").empty());
     }
 }
 
