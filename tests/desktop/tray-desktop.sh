@@ -133,7 +133,11 @@ deadline=$((SECONDS + patience))
 while [ $SECONDS -lt $deadline ]; do
   shot before
   corner=$(pixel "$last_shot" "$right" "$bottom")
-  if [ -n "$corner" ] && [ "$corner" != "$(pixel "$last_shot" "$right" "$dy")" ]; then
+  # Not yet painted, the desktop's bottom shows the X server's bare background,
+  # as the screen beyond the desktop does: that strip is no taskbar, and an empty
+  # tray taken from it would differ as a whole from the real one, not by an icon.
+  if [ -n "$corner" ] && [ "$corner" != "$(pixel "$last_shot" "$right" "$dy")" ] &&
+    [ "$corner" != "$(pixel "$last_shot" "$((right + 1))" "$bottom")" ]; then
     # Its top: the first row, going up the right edge, of another colour.
     taskbar_top=$(convert "$last_shot" -crop "1x64+$right+$((bottom - 63))" +repage -depth 8 txt:- 2>/dev/null |
       awk -v want="#$corner" -v base=$((bottom - 63)) '
