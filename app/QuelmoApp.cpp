@@ -29,9 +29,9 @@ BOOL CQuelmoApp::InitInstance()
     return FALSE;
 }
 
-bool CQuelmoApp::SetAutoRun()
+bool CQuelmoApp::SetAutoRun(bool switchOn)
 {
-    return m_autoRun.Enable(MainWindow(), CSettings(Profile()).Directory());
+    return m_autoRun.Enable(MainWindow(), CSettings(Profile()).Directory(), switchOn);
 }
 
 bool CQuelmoApp::RemoveAutoRun()

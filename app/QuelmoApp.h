@@ -7,8 +7,11 @@ class CQuelmoApp : public CAppBase {
 public:
     BOOL InitInstance() override;
 
-    // Writes the start-with-Windows entry; false after telling the user it failed.
-    bool SetAutoRun();
+    // Writes the start-with-Windows entry, switching it on again in Startup apps
+    // when switchOn; false after telling the user it failed.
+    bool SetAutoRun(bool switchOn);
+    // Whether Windows' Startup apps keeps the entry there is from starting.
+    bool AutoRunSwitchedOff() const { return m_autoRun.SwitchedOff(); }
     // Removes the entry; false after telling the user one stays.
     bool RemoveAutoRun();
 

@@ -32,9 +32,10 @@ CQuelmoDlg::CQuelmoDlg()
       m_form(theApp),
       m_trayIcon(theApp),
       m_hotKey(theApp),
-      m_keepAwake(theApp),
+      m_displayState(theApp),
+      m_keepAwake(theApp, m_displayState),
       m_monitorOff(theApp, *this),
-      m_offAtLock(theApp, *this, m_monitorOff)
+      m_offAtLock(theApp, *this, m_monitorOff, m_displayState)
 {
     // Without them the window and the tray show the system's blank icon.
     if (!m_hIcon || !m_smallIcon)
@@ -61,6 +62,8 @@ BOOL CQuelmoDlg::OnInitDialog()
     m_form.SetDelayRange(m_hWnd);
     m_trayIcon.Add(m_hWnd, m_smallIcon.get());
     RegisterConfiguredHotKey();
+    // From the start: the first report says how the display is now.
+    m_displayState.Register(m_hWnd);
     // Whatever "OffAtLock" says now: it is read at each lock.
     m_offAtLock.Register(m_hWnd);
     // The focus goes to the first tab stop, "保存"; but not in a hidden start,
@@ -135,7 +138,8 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         ReleaseAll();
         return false;
     case WM_POWERBROADCAST:
-        m_keepAwake.OnPowerBroadcast(wParam, lParam);
+        if (m_displayState.OnPowerBroadcast(wParam, lParam))
+            m_keepAwake.OnDisplayState(m_displayState.State());
         m_offAtLock.OnPowerBroadcast(wParam);
         break;
     case WM_WTSSESSION_CHANGE:
@@ -169,7 +173,8 @@ void CQuelmoDlg::DoDataExchange(CDataExchange* pDX)
 void CQuelmoDlg::LoadSettings()
 {
     m_form.m_bLock = m_settings.Lock();
-    m_form.m_bRun = m_settings.Run();
+    m_form.m_bRun = RunAsWindowsWillDo();
+    m_bRunShown = m_form.m_bRun;
     m_form.m_strHot = m_settings.Hot();
     // Shown as stored, even outside 0..100: the form's validation asks for a valid one on Save.
     m_form.m_nSpin = m_settings.Spin();
@@ -183,14 +188,28 @@ bool CQuelmoDlg::SaveSettings()
         return false;
     }
     const BOOL wanted = m_form.m_bRun;
-    const bool done = wanted ? theApp.SetAutoRun() : theApp.RemoveAutoRun();
+    // A tick left as it was keeps a switch the user turned off in Windows meanwhile.
+    const bool done = wanted ? theApp.SetAutoRun(!m_bRunShown) : theApp.RemoveAutoRun();
     if (!done) {
         // The user has been told; the profile and the box say what Windows will do.
         m_form.m_bRun = wanted ? FALSE : TRUE;
         m_settings.SaveRun(m_form.m_bRun);
-        ::CheckDlgButton(m_hWnd, IDC_CHECK_RUN, m_form.m_bRun ? BST_CHECKED : BST_UNCHECKED);
+        ShowRunBox(m_form.m_bRun);
     }
+    m_bRunShown = m_form.m_bRun;
     return true;
+}
+
+BOOL CQuelmoDlg::RunAsWindowsWillDo() const
+{
+    // As stored otherwise, even a value that is no check state.
+    const BOOL run = m_settings.Run();
+    return run && theApp.AutoRunSwitchedOff() ? FALSE : run;
+}
+
+void CQuelmoDlg::ShowRunBox(BOOL run)
+{
+    ::CheckDlgButton(m_hWnd, IDC_CHECK_RUN, run ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void CQuelmoDlg::RegisterConfiguredHotKey()
@@ -225,9 +244,7 @@ LRESULT CQuelmoDlg::OnTrayNotify(WPARAM, LPARAM lParam)
             ShowWindow(SW_HIDE);
         } else {
             ShowFromTray();
-            ::SetActiveWindow(m_hWnd);
-            ::SetForegroundWindow(m_hWnd);
-            ::SetFocus(m_hWnd);
+            App().Services().ActivateWindow(m_hWnd);
         }
         return 1;
     case TrayEvent::RightButtonUp:
@@ -250,6 +267,13 @@ void CQuelmoDlg::OnTraySettings()
 
 void CQuelmoDlg::ShowFromTray()
 {
+    // The box says what Windows will do now: Startup apps may have switched the
+    // entry off or on again while the window was hidden.
+    if (!::IsWindowVisible(m_hWnd)) {
+        m_form.m_bRun = RunAsWindowsWillDo();
+        m_bRunShown = m_form.m_bRun;
+        ShowRunBox(m_form.m_bRun);
+    }
     // The flag first, or the next paint would hide the window again.
     theApp.m_bShowWindow = TRUE;
     ShowWindow(SW_SHOWNORMAL);
@@ -265,7 +289,10 @@ void CQuelmoDlg::OnEndSession(bool ending)
 {
     if (!ending)
         return;
-    // Windows may end the process once this returns: clean up now, as the exit does.
+    // Windows may end the process once this returns: clean up now, as the exit
+    // does, but wait on no other process while the session goes down. The
+    // icon, the session notifications and the display reports go with it.
+    m_sessionEnding = true;
     ReleaseAll();
     EndDialog(IDCANCEL);
 }
@@ -274,11 +301,17 @@ void CQuelmoDlg::ReleaseAll()
 {
     // A program that has ended switches nothing off, shows no icon, holds no hot key,
     // keeps nothing awake and hears of no lock.
+    if (m_sessionEnding) {
+        m_offAtLock.Abandon();
+        m_trayIcon.Abandon();
+        m_displayState.Abandon();
+    }
     m_offAtLock.Release();
     m_monitorOff.Cancel();
     m_trayIcon.Remove();
     m_hotKey.Release();
     m_keepAwake.Release();
+    m_displayState.Release();
 }
 
 void CQuelmoDlg::LockFailed()

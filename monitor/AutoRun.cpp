@@ -53,18 +53,33 @@ bool Remove(ISystemServices& services, HKEY root, REGSAM view, const wchar_t* ke
     return false;
 }
 
+// Whether the place's Startup apps record keeps its entry from starting.
+bool RecordSaysOff(ISystemServices& services, const Place& place)
+{
+    std::uint8_t record[16];
+    DWORD size = sizeof record;
+    const LONG status = services.ReadRegistryValue(place.root, kRecordView, place.recordKeyPath, kAutoRunValueName,
+                                                   nullptr, record, size);
+    // Without its record an entry starts, as one Windows has never been told to stop.
+    return status != ERROR_FILE_NOT_FOUND && !(status == ERROR_SUCCESS && StartupRecordEnabled(record, size));
+}
+
 // Removes the Startup apps record of the place's entry when it keeps the entry
 // from starting; false when such a record stays.
 bool EnableRecord(ISystemServices& services, const Place& place)
 {
-    std::uint8_t record[16];
-    DWORD size = sizeof record;
+    return !RecordSaysOff(services, place) ||
+           Remove(services, place.root, kRecordView, place.recordKeyPath, "Startup record removal");
+}
+
+// Whether a Run entry of ours is there: text, which Windows would start.
+bool EntryThere(ISystemServices& services, const Place& place)
+{
+    DWORD type = REG_NONE;
+    DWORD size = 0;
     const LONG status =
-        services.ReadRegistryValue(place.root, kRecordView, place.recordKeyPath, kAutoRunValueName, record, size);
-    if (status == ERROR_FILE_NOT_FOUND || (status == ERROR_SUCCESS && StartupRecordEnabled(record, size)))
-        return true;
-    // Without its record an entry starts, as one Windows has never been told to stop.
-    return Remove(services, place.root, kRecordView, place.recordKeyPath, "Startup record removal");
+        services.ReadRegistryValue(place.root, place.view, kRunKeyPath, kAutoRunValueName, &type, nullptr, size);
+    return (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) && (type == REG_SZ || type == REG_EXPAND_SZ);
 }
 
 bool MachineEntryStarts(ISystemServices& services, const Place& place, const std::wstring& command)
@@ -73,15 +88,19 @@ bool MachineEntryStarts(ISystemServices& services, const Place& place, const std
     // that no read reaches, which ends the text whatever was stored.
     wchar_t stored[kMaxAutoRunCommandChars + 2] = {};
     DWORD size = sizeof stored - sizeof(wchar_t);
-    if (services.ReadRegistryValue(HKEY_LOCAL_MACHINE, place.view, kRunKeyPath, kAutoRunValueName, stored, size) !=
-        ERROR_SUCCESS)
+    DWORD type = REG_NONE;
+    if (services.ReadRegistryValue(HKEY_LOCAL_MACHINE, place.view, kRunKeyPath, kAutoRunValueName, &type, stored,
+                                   size) != ERROR_SUCCESS)
+        return false;
+    // Windows starts only a text; the same bytes as another type start nothing.
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
         return false;
     // Paths are the same whatever their case.
     return ::CompareStringOrdinal(stored, -1, command.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
 // The place of the one entry that starts the command; null when there can be none.
-const Place* WriteEntry(ISystemServices& services, const std::wstring& command)
+const Place* WriteEntry(ISystemServices& services, const std::wstring& command, bool switchOn)
 {
     const auto bytes = static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t));
     const LONG machine = services.WriteRegistryValue(HKEY_LOCAL_MACHINE, 0, kRunKeyPath, kAutoRunValueName, REG_SZ,
@@ -91,10 +110,10 @@ const Place* WriteEntry(ISystemServices& services, const std::wstring& command)
     // The machine-wide key needs rights a normal user lacks.
     services.TraceFailure("Run value of the machine", static_cast<DWORD>(machine));
     // An elevated run may have left an entry there that starts this very program:
-    // it is the one entry, as long as Windows lets it start.
+    // it is the one entry, as long as Windows lets it start (or the user keeps it off).
     for (const Place& place : Places()) {
         if (place.root == HKEY_LOCAL_MACHINE && MachineEntryStarts(services, place, command) &&
-            EnableRecord(services, place))
+            (!switchOn || EnableRecord(services, place)))
             return &place;
     }
     // The user's own Run key starts the program just as well for that user.
@@ -121,13 +140,27 @@ CAutoRun::CAutoRun(const CAppContext& app)
 {
 }
 
-bool CAutoRun::Enable(HWND owner, std::wstring programPath) const
+bool CAutoRun::SwitchedOff() const
+{
+    ISystemServices& services = m_app.Services();
+    bool entries = false;
+    for (const Place& place : Places()) {
+        if (!EntryThere(services, place))
+            continue;
+        if (!RecordSaysOff(services, place))
+            return false;
+        entries = true;
+    }
+    return entries;
+}
+
+bool CAutoRun::Enable(HWND owner, std::wstring programPath, bool switchOn) const
 {
     ISystemServices& services = m_app.Services();
     if (programPath.empty())
         GetModulePath(programPath);
     const auto command = BuildAutoRunCommand(programPath);
-    const Place* entry = command ? WriteEntry(services, *command) : nullptr;
+    const Place* entry = command ? WriteEntry(services, *command, switchOn) : nullptr;
     bool starts = entry != nullptr;
     if (starts) {
         // The copies elsewhere go, where this user may remove them: an entry an
@@ -137,8 +170,9 @@ bool CAutoRun::Enable(HWND owner, std::wstring programPath) const
                 Remove(services, place.root, place.view, kRunKeyPath, "Run value removal");
         }
         // A switch that stays off elsewhere starts nothing; one that keeps the entry
-        // itself off leaves the user without the start the box promises.
-        for (const Place& place : Places()) {
+        // itself off leaves the user without the start the box promises. Only a
+        // new tick overrides a switch the user turned off in Windows since.
+        for (const Place& place : switchOn ? Places() : std::span<const Place>()) {
             if (!EnableRecord(services, place) && &place == entry)
                 starts = false;
         }

@@ -28,12 +28,17 @@ public:
     // Makes one entry start programPath, or the running executable when that is
     // empty: machine-wide when Windows allows it, otherwise a machine-wide entry
     // of an elevated run that already starts it, otherwise one for this user; and
-    // removes the copies elsewhere, which would start the program twice. The
-    // Startup apps switches of the entries are turned back on where the user may:
-    // ticking the box is the latest choice. An entry whose own switch stays off
-    // starts nothing, so it counts as not made.
+    // removes the copies elsewhere, which would start the program twice. With
+    // switchOn (a new tick) the Startup apps switches of the entries are turned
+    // back on where the user may: that tick is the latest choice, and an entry
+    // whose own switch stays off starts nothing, so it counts as not made.
+    // Without it the switches stay as the user last set them in Windows.
     // False once the user has been told (in a message box over owner) that it failed.
-    bool Enable(HWND owner, std::wstring programPath) const;
+    bool Enable(HWND owner, std::wstring programPath, bool switchOn) const;
+    // Whether Windows keeps every entry there is from starting, by its Startup
+    // apps switch (Task Manager, Settings): then it will not start the program.
+    // False when there is no entry.
+    bool SwitchedOff() const;
     // Removes the entry wherever it may be: the machine-wide key in both registry
     // views, and this user's key, with their Startup apps records. False once the
     // user has been told that an entry stays (a machine-wide entry needs the

@@ -34,5 +34,7 @@ void CHotKey::Release()
     if (!m_window)
         return;
     m_app.Services().UnregisterHotKey(m_window, m_nHotKeyId);
+    // Once: whatever ends the program may come here again.
+    m_window = nullptr;
     m_registered = false;
 }

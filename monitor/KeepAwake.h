@@ -3,24 +3,27 @@
 // where there is none, the thread's execution state), taken just before the
 // display-off command and given back as soon as it is not needed: when the
 // display is on again after it went off, when it did not go off within
-// kNoOffWaitMs, and when the program ends. Nothing runs while nothing is held.
+// kNoOffWaitMs, and when the program ends. Nothing runs while nothing is held,
+// and nothing is taken for a display already reported off: that one went dark
+// without the program, and a request would hold the system up until someone
+// woke it.
 
+#include "monitor/DisplayState.h"
 #include "platform/AppContext.h"
-#include "platform/Handles.h"
 #include "platform/TimerIds.h"
 
 class CKeepAwake {
 public:
-    explicit CKeepAwake(const CAppContext& app);
+    CKeepAwake(const CAppContext& app, const CDisplayState& display);
     ~CKeepAwake();
     CKeepAwake(const CKeepAwake&) = delete;
     CKeepAwake& operator=(const CKeepAwake&) = delete;
 
     // Takes the request for the window unless one is held. The display then has
-    // kNoOffWaitMs from this call to report "off".
+    // kNoOffWaitMs from this call to be reported off.
     void Hold(HWND window);
-    // The window's WM_POWERBROADCAST.
-    void OnPowerBroadcast(WPARAM event, LPARAM data);
+    // A state the display reported.
+    void OnDisplayState(DisplayPower state);
     // The window's WM_TIMER for kKeepAwakeTimerId: the display did not go off.
     void OnTimer() { Release(); }
     void Release();
@@ -32,9 +35,9 @@ private:
     bool Take();
 
     const CAppContext& m_app;
+    const CDisplayState& m_display;
     HWND m_window = nullptr;
     bool m_held = false;
-    UniqueKernelHandle m_request;  // empty when the execution state stands in
-    HPOWERNOTIFY m_displayNotification = nullptr;
+    HANDLE m_request = nullptr;  // null when the execution state stands in
     bool m_displayWentOff = false;
 };

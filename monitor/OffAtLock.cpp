@@ -8,8 +8,9 @@ bool Within(const std::optional<ULONGLONG>& since, ULONGLONG now, ULONGLONG span
 }
 }  // namespace
 
-COffAtLock::COffAtLock(const CAppContext& app, IOffAtLockOwner& owner, CMonitorOff& monitorOff)
-    : m_app(app), m_owner(owner), m_monitorOff(monitorOff)
+COffAtLock::COffAtLock(const CAppContext& app, IOffAtLockOwner& owner, CMonitorOff& monitorOff,
+                       const CDisplayState& display)
+    : m_app(app), m_owner(owner), m_monitorOff(monitorOff), m_display(display)
 {
 }
 
@@ -22,22 +23,30 @@ void COffAtLock::Register(HWND window)
 {
     ISystemServices& services = m_app.Services();
     m_window = window;
+    if (!m_retrying)
+        m_retriesLeft = kRetries;
     if (services.RegisterSessionNotification(window)) {
         m_registered = true;
-        if (m_retrying)
-            services.StopTimer(window, kSessionRetryTimerId);
-        m_retrying = false;
+        StopRetries();
         return;
     }
     const DWORD error = ::GetLastError();
-    services.TraceFailure("WTSRegisterSessionNotification", error);
     // Any other refusal will not go away by asking again.
-    if (error == RPC_S_INVALID_BINDING && (m_retrying || services.StartTimer(window, kSessionRetryTimerId, kRetryMs))) {
+    if (error == RPC_S_INVALID_BINDING && m_retriesLeft > 0 &&
+        (m_retrying || services.StartTimer(window, kSessionRetryTimerId, kRetryMs))) {
+        --m_retriesLeft;
         m_retrying = true;
         return;
     }
+    // One line when it is given up, however many tries it took.
+    services.TraceFailure("WTSRegisterSessionNotification", error);
+    StopRetries();
+}
+
+void COffAtLock::StopRetries()
+{
     if (m_retrying)
-        services.StopTimer(window, kSessionRetryTimerId);
+        m_app.Services().StopTimer(m_window, kSessionRetryTimerId);
     m_retrying = false;
 }
 
@@ -50,18 +59,35 @@ void COffAtLock::OnRetryTimer()
 bool COffAtLock::LockToBeLeftAlone()
 {
     ISystemServices& services = m_app.Services();
-    if (m_pending || m_offWhileLocked || !m_owner.OffAtLockChosen() || services.IsRemoteSession())
+    // A display already off went dark without us: nothing to do, and nothing to keep awake.
+    if (m_pending || m_offWhileLocked || m_display.IsOff() || !m_owner.OffAtLockChosen() ||
+        services.IsRemoteSession())
         return true;
     const ULONGLONG now = services.TickCount();
     return Within(m_wokeAt, now, kAfterWakeMs) || Within(m_monitorOff.LockCalledAt(), now, kAfterOwnLockMs);
 }
 
+bool COffAtLock::StillOurs()
+{
+    // An unlock, a sleep or a switch of user within the second dropped it; this
+    // asks Windows itself, for news that came late or never.
+    ISystemServices& services = m_app.Services();
+    return !m_display.IsOff() && services.IsConsoleSession() && !services.IsRemoteSession();
+}
+
 void COffAtLock::OnSessionChange(WPARAM event)
 {
-    if (event == WTS_SESSION_UNLOCK) {
+    switch (event) {
+    case WTS_SESSION_UNLOCK:
         CancelPending();
         m_offWhileLocked = false;
         return;
+    case WTS_CONSOLE_DISCONNECT:
+        // Another user's session has the display now.
+        CancelPending();
+        return;
+    default:
+        break;
     }
     if (event != WTS_SESSION_LOCK || LockToBeLeftAlone())
         return;
@@ -82,6 +108,8 @@ void COffAtLock::OnPowerBroadcast(WPARAM event)
         break;
     case PBT_APMRESUMEAUTOMATIC:
     case PBT_APMRESUMESUSPEND:
+        // A lock that came beside the sleep is not one to act on after the wake.
+        CancelPending();
         m_wokeAt = m_app.Services().TickCount();
         break;
     default:
@@ -94,6 +122,8 @@ void COffAtLock::OnLockTimer()
     if (!m_pending)
         return;  // a late tick of a timer already stopped
     CancelPending();
+    if (!StillOurs())
+        return;
     m_offWhileLocked = true;
     m_monitorOff.SwitchOffNow(m_window);
 }
@@ -107,12 +137,15 @@ void COffAtLock::CancelPending()
 
 void COffAtLock::Release()
 {
-    ISystemServices& services = m_app.Services();
     CancelPending();
-    if (m_retrying)
-        services.StopTimer(m_window, kSessionRetryTimerId);
-    m_retrying = false;
+    StopRetries();
     if (m_registered)
-        services.UnregisterSessionNotification(m_window);
+        m_app.Services().UnregisterSessionNotification(m_window);
     m_registered = false;
+}
+
+void COffAtLock::Abandon()
+{
+    m_registered = false;
+    Release();
 }

@@ -2,10 +2,13 @@
 // The display off when the workstation locks, for those who lock with Win+L
 // rather than the hot key: a second after the lock, through the monitor-off
 // action. Not for the locks it must leave alone: one undone within that second
-// (an unlock, or the system going to sleep), the lock Windows makes as the system
-// wakes, the one that follows the action's own lock, one in a remote session,
-// and any further one while the display is already off.
+// (an unlock, the system going to sleep or waking, the session leaving the
+// console for another user's), the lock Windows makes as the system wakes, the
+// one that follows the action's own lock, one in a remote session, one while the
+// display is already reported off, and any further one once it has switched the
+// display off.
 
+#include "monitor/DisplayState.h"
 #include "monitor/MonitorOff.h"
 #include "platform/AppContext.h"
 #include "platform/TimerIds.h"
@@ -23,13 +26,14 @@ protected:
 
 class COffAtLock {
 public:
-    COffAtLock(const CAppContext& app, IOffAtLockOwner& owner, CMonitorOff& monitorOff);
+    COffAtLock(const CAppContext& app, IOffAtLockOwner& owner, CMonitorOff& monitorOff, const CDisplayState& display);
     ~COffAtLock();
     COffAtLock(const COffAtLock&) = delete;
     COffAtLock& operator=(const COffAtLock&) = delete;
 
     // Asks for the session's lock and unlock to reach the window. At sign-in the
-    // session services may not be up yet: then a timer asks again until they are.
+    // session services may not be up yet: then a timer asks again, kRetries
+    // times at most, so a system whose services never come is not polled forever.
     void Register(HWND window);
     // The window's WM_WTSSESSION_CHANGE.
     void OnSessionChange(WPARAM event);
@@ -40,11 +44,15 @@ public:
     void OnLockTimer();
     // Drops a pending second and the registration.
     void Release();
+    // The session ends and takes the registration with it: the second is
+    // dropped, and nothing is asked of the session services any more.
+    void Abandon();
     bool IsRegistered() const { return m_registered; }
     bool IsPending() const { return m_pending; }
 
     static constexpr UINT kWaitMs = 1000;
     static constexpr UINT kRetryMs = 3000;
+    static constexpr int kRetries = 40;  // two minutes
     // Windows locks as the system wakes: that lock is not the user's.
     static constexpr ULONGLONG kAfterWakeMs = 10000;
     // The action's own lock comes just after its display-off command.
@@ -52,14 +60,19 @@ public:
 
 private:
     bool LockToBeLeftAlone();
+    // Whether the display is still this locked session's to switch off.
+    bool StillOurs();
     void CancelPending();
+    void StopRetries();
 
     const CAppContext& m_app;
     IOffAtLockOwner& m_owner;
     CMonitorOff& m_monitorOff;
+    const CDisplayState& m_display;
     HWND m_window = nullptr;
     bool m_registered = false;
     bool m_retrying = false;
+    int m_retriesLeft = 0;
     bool m_pending = false;
     // Switched off during this lock: not again until the session is unlocked.
     bool m_offWhileLocked = false;

@@ -30,6 +30,11 @@ public:
     virtual BOOL AllowWindowMessage(HWND window, UINT message) = 0;
     // Shows a popup menu; a chosen command reaches the owner as WM_COMMAND.
     virtual BOOL TrackPopupMenu(HMENU popup, UINT flags, int x, int y, HWND owner) = 0;
+    // Where the pointer is, in screen coordinates; (0, 0) when that cannot be had.
+    virtual POINT CursorPos() = 0;
+    virtual BOOL SetForeground(HWND window) = 0;
+    // Makes the window the active one, in front, with the keyboard focus.
+    virtual void ActivateWindow(HWND window) = 0;
 
     // The registry outside the profile: the value name of root\keyPath, in the
     // registry view given (0, KEY_WOW64_32KEY or KEY_WOW64_64KEY). Each returns
@@ -38,8 +43,9 @@ public:
     // may be null to learn only whether the value is there. Nothing in data is to
     // be used unless it returns ERROR_SUCCESS: a longer value fails with
     // ERROR_MORE_DATA, a missing one with ERROR_FILE_NOT_FOUND.
-    virtual LONG ReadRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name, void* data,
-                                   DWORD& size) = 0;
+    // type, when given, receives the value's type.
+    virtual LONG ReadRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name, DWORD* type,
+                                   void* data, DWORD& size) = 0;
     // Writes size bytes of data as the type given, under a key that exists.
     virtual LONG WriteRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name, DWORD type,
                                     const void* data, DWORD size) = 0;
@@ -63,10 +69,15 @@ public:
     virtual BOOL ClearPowerRequest(HANDLE request) = 0;
     // SetThreadExecutionState: the previous state, 0 on failure.
     virtual EXECUTION_STATE SetExecutionState(EXECUTION_STATE state) = 0;
-    // WM_POWERBROADCAST to the window when GUID_CONSOLE_DISPLAY_STATE changes, and
-    // once at once with the state it has; null on failure.
-    virtual HPOWERNOTIFY RegisterDisplayStateNotification(HWND window) = 0;
+    // Closes a request CreatePowerRequest made.
+    virtual void ClosePowerRequest(HANDLE request) = 0;
+    // WM_POWERBROADCAST to the window when the power setting changes, and once at
+    // once with the value it has; null on failure.
+    virtual HPOWERNOTIFY RegisterPowerSettingNotification(HWND window, const GUID& setting) = 0;
     virtual BOOL UnregisterPowerNotification(HPOWERNOTIFY registration) = 0;
+    // Windows 8 or later, which reports the console display's state; Windows 7
+    // reports only the monitor's power.
+    virtual bool IsWindows8OrLater() = 0;
 
     // WM_WTSSESSION_CHANGE to the window for this session's lock and unlock.
     // FALSE with RPC_S_INVALID_BINDING while the session services are not up yet.
@@ -74,6 +85,9 @@ public:
     virtual BOOL UnregisterSessionNotification(HWND window) = 0;
     // Whether the session is shown on another computer, with no display of its own here.
     virtual bool IsRemoteSession() = 0;
+    // Whether this process's session is the one attached to the console: the
+    // physical display and keyboard.
+    virtual bool IsConsoleSession() = 0;
     // Milliseconds since the system started.
     virtual ULONGLONG TickCount() = 0;
 
@@ -96,8 +110,11 @@ public:
     BOOL NotifyIcon(DWORD message, NOTIFYICONDATAW& data) override;
     BOOL AllowWindowMessage(HWND window, UINT message) override;
     BOOL TrackPopupMenu(HMENU popup, UINT flags, int x, int y, HWND owner) override;
-    LONG ReadRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name, void* data,
-                           DWORD& size) override;
+    POINT CursorPos() override;
+    BOOL SetForeground(HWND window) override;
+    void ActivateWindow(HWND window) override;
+    LONG ReadRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name, DWORD* type,
+                           void* data, DWORD& size) override;
     LONG WriteRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name, DWORD type,
                             const void* data, DWORD size) override;
     LONG DeleteRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name) override;
@@ -109,11 +126,14 @@ public:
     BOOL SetPowerRequest(HANDLE request) override;
     BOOL ClearPowerRequest(HANDLE request) override;
     EXECUTION_STATE SetExecutionState(EXECUTION_STATE state) override;
-    HPOWERNOTIFY RegisterDisplayStateNotification(HWND window) override;
+    void ClosePowerRequest(HANDLE request) override;
+    HPOWERNOTIFY RegisterPowerSettingNotification(HWND window, const GUID& setting) override;
     BOOL UnregisterPowerNotification(HPOWERNOTIFY registration) override;
+    bool IsWindows8OrLater() override;
     BOOL RegisterSessionNotification(HWND window) override;
     BOOL UnregisterSessionNotification(HWND window) override;
     bool IsRemoteSession() override;
+    bool IsConsoleSession() override;
     ULONGLONG TickCount() override;
     void TraceFailure(const char* call, DWORD error) override;
 };

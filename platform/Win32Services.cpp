@@ -56,6 +56,26 @@ BOOL Win32Services::TrackPopupMenu(HMENU popup, UINT flags, int x, int y, HWND o
     return ::TrackPopupMenu(popup, flags, x, y, 0, owner, nullptr);
 }
 
+POINT Win32Services::CursorPos()
+{
+    POINT cursor{0, 0};
+    if (!::GetCursorPos(&cursor))
+        cursor = {0, 0};
+    return cursor;
+}
+
+BOOL Win32Services::SetForeground(HWND window)
+{
+    return ::SetForegroundWindow(window);
+}
+
+void Win32Services::ActivateWindow(HWND window)
+{
+    ::SetActiveWindow(window);
+    ::SetForegroundWindow(window);
+    ::SetFocus(window);
+}
+
 namespace {
 // The key opened with the access asked for, view flags included; empty, with
 // status saying why, when it cannot be.
@@ -68,11 +88,11 @@ UniqueKey OpenKey(HKEY root, const wchar_t* keyPath, REGSAM access, LONG& status
 }  // namespace
 
 LONG Win32Services::ReadRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name,
-                                      void* data, DWORD& size)
+                                      DWORD* type, void* data, DWORD& size)
 {
     LONG status;
     if (const UniqueKey key = OpenKey(root, keyPath, KEY_QUERY_VALUE | view, status))
-        status = ::RegQueryValueExW(key.get(), name, nullptr, nullptr, static_cast<BYTE*>(data), &size);
+        status = ::RegQueryValueExW(key.get(), name, nullptr, type, static_cast<BYTE*>(data), &size);
     return status;
 }
 
@@ -90,7 +110,7 @@ LONG Win32Services::DeleteRegistryValue(HKEY root, REGSAM view, const wchar_t* k
     // Looked for first with the right to read, which every user has: a user without
     // the right to change the key is only refused where there is something to remove.
     DWORD size = 0;
-    LONG status = ReadRegistryValue(root, view, keyPath, name, nullptr, size);
+    LONG status = ReadRegistryValue(root, view, keyPath, name, nullptr, nullptr, size);
     if (status != ERROR_SUCCESS)
         return status;  // no key: no value either (ERROR_FILE_NOT_FOUND)
     if (const UniqueKey key = OpenKey(root, keyPath, KEY_SET_VALUE | view, status))
@@ -165,9 +185,14 @@ EXECUTION_STATE Win32Services::SetExecutionState(EXECUTION_STATE state)
     return ::SetThreadExecutionState(state);
 }
 
-HPOWERNOTIFY Win32Services::RegisterDisplayStateNotification(HWND window)
+void Win32Services::ClosePowerRequest(HANDLE request)
 {
-    return ::RegisterPowerSettingNotification(window, &GUID_CONSOLE_DISPLAY_STATE, DEVICE_NOTIFY_WINDOW_HANDLE);
+    ::CloseHandle(request);
+}
+
+HPOWERNOTIFY Win32Services::RegisterPowerSettingNotification(HWND window, const GUID& setting)
+{
+    return ::RegisterPowerSettingNotification(window, &setting, DEVICE_NOTIFY_WINDOW_HANDLE);
 }
 
 BOOL Win32Services::UnregisterPowerNotification(HPOWERNOTIFY registration)
@@ -185,9 +210,29 @@ BOOL Win32Services::UnregisterSessionNotification(HWND window)
     return ::WTSUnRegisterSessionNotification(window);
 }
 
+bool Win32Services::IsWindows8OrLater()
+{
+    // Without a manifest entry for later systems, 8.1 and 10 answer as 8 (6.2),
+    // which is enough to tell them from 7 (6.1).
+    OSVERSIONINFOEXW wanted{};
+    wanted.dwOSVersionInfoSize = sizeof wanted;
+    wanted.dwMajorVersion = 6;
+    wanted.dwMinorVersion = 2;
+    const ULONGLONG condition =
+        ::VerSetConditionMask(::VerSetConditionMask(0, VER_MAJORVERSION, VER_GREATER_EQUAL), VER_MINORVERSION,
+                              VER_GREATER_EQUAL);
+    return ::VerifyVersionInfoW(&wanted, VER_MAJORVERSION | VER_MINORVERSION, condition) != FALSE;
+}
+
 bool Win32Services::IsRemoteSession()
 {
     return ::GetSystemMetrics(SM_REMOTESESSION) != 0;
+}
+
+bool Win32Services::IsConsoleSession()
+{
+    DWORD own = 0;
+    return ::ProcessIdToSessionId(::GetCurrentProcessId(), &own) && ::WTSGetActiveConsoleSessionId() == own;
 }
 
 ULONGLONG Win32Services::TickCount()

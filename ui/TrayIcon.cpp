@@ -74,14 +74,14 @@ bool CTrayIcon::AddRecord()
     // A shell that timed out may have added the icon all the same: then it takes a change.
     m_added = services.NotifyIcon(NIM_ADD, m_nid) != FALSE || services.NotifyIcon(NIM_MODIFY, m_nid) != FALSE;
     if (m_added) {
-        ::KillTimer(m_nid.hWnd, kTrayRetryTimerId);
+        services.StopTimer(m_nid.hWnd, kTrayRetryTimerId);
         ShowPendingBalloon();
         return true;
     }
     services.TraceFailure("Shell_NotifyIconW", ::GetLastError());
     if (m_retriesLeft > 0) {
         --m_retriesLeft;
-        if (!::SetTimer(m_nid.hWnd, kTrayRetryTimerId, kRetryIntervalMs, nullptr))
+        if (!services.StartTimer(m_nid.hWnd, kTrayRetryTimerId, kRetryIntervalMs))
             services.TraceFailure("SetTimer", ::GetLastError());
     }
     return false;
@@ -90,8 +90,10 @@ bool CTrayIcon::AddRecord()
 void CTrayIcon::OnRetryTimer()
 {
     // One shot: nothing runs again unless this try fails too, so an idle program stays idle.
-    ::KillTimer(m_nid.hWnd, kTrayRetryTimerId);
-    if (m_nid.hWnd && !m_added)
+    if (!m_nid.hWnd)
+        return;
+    m_app.Services().StopTimer(m_nid.hWnd, kTrayRetryTimerId);
+    if (!m_added)
         AddRecord();
 }
 
@@ -108,9 +110,17 @@ void CTrayIcon::Remove()
     // The record still names the window and identifier, which is all the shell needs,
     // even once the window itself is gone.
     if (m_nid.hWnd) {
-        ::KillTimer(m_nid.hWnd, kTrayRetryTimerId);
+        m_app.Services().StopTimer(m_nid.hWnd, kTrayRetryTimerId);
         m_app.Services().NotifyIcon(NIM_DELETE, m_nid);
     }
+    m_nid.hWnd = nullptr;
+    m_added = false;
+}
+
+void CTrayIcon::Abandon()
+{
+    if (m_nid.hWnd)
+        m_app.Services().StopTimer(m_nid.hWnd, kTrayRetryTimerId);
     m_nid.hWnd = nullptr;
     m_added = false;
 }
@@ -142,8 +152,8 @@ void CTrayIcon::ShowPendingBalloon()
 void CTrayIcon::ShowMenu(const std::wstring& monitorOffLabel) const
 {
     HWND window = m_nid.hWnd;
-    POINT cursor{0, 0};
-    ::GetCursorPos(&cursor);
+    ISystemServices& services = m_app.Services();
+    const POINT cursor = services.CursorPos();
 
     // Loaded afresh each time, so the first item says what is stored right now.
     const UniqueMenu menu(::LoadMenuW(m_app.Instance(), MAKEINTRESOURCEW(IDR_TRAY_MENU)));
@@ -154,7 +164,7 @@ void CTrayIcon::ShowMenu(const std::wstring& monitorOffLabel) const
 
     // Without the foreground the menu would not close on a click elsewhere, and
     // without the message after it the next right click would find it stuck.
-    ::SetForegroundWindow(window);
-    m_app.Services().TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, window);
+    services.SetForeground(window);
+    services.TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, window);
     ::PostMessageW(window, WM_NULL, 0, 0);
 }

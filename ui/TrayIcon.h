@@ -42,6 +42,9 @@ public:
     // Puts the icon back into the new notification area.
     void OnTaskbarCreated();
     void Remove();
+    // The session ends and takes the icon with it: Explorer is not asked, since
+    // it may not answer while the session goes down.
+    void Abandon();
 
     // A balloon from the icon; shown once the icon is there if it is not yet.
     void ShowBalloon(const std::wstring& title, const std::wstring& text);

@@ -144,7 +144,7 @@ TEST_F(AutoRunPartTest, EnableWritesOneKeyAndRemovesTheOtherCopyOrTellsTheOwner)
         services = RecordingServices();
         services.registryWriteStatus = c.refused;
 
-        EXPECT_EQ(CAutoRun(app).Enable(owner.get(), program), c.writtenUnder.has_value());
+        EXPECT_EQ(CAutoRun(app).Enable(owner.get(), program, true), c.writtenUnder.has_value());
         // Each refused write leaves a trace with its status.
         EXPECT_EQ(services.tracedErrors, std::vector<DWORD>(c.refused.size(), ERROR_ACCESS_DENIED));
 
@@ -217,7 +217,7 @@ TEST_F(AutoRunPartTest, ATickTurnsBackOnEveryStartupAppsSwitchThatIsOff)
             if (machineRefused)
                 services.registryWriteStatus[L"HKLM"] = ERROR_ACCESS_DENIED;
 
-            EXPECT_TRUE(CAutoRun(app).Enable(owner.get(), program));
+            EXPECT_TRUE(CAutoRun(app).Enable(owner.get(), program, true));
             const std::vector<std::wstring> expected =
                 c.removed ? std::vector<std::wstring>{L"DeleteValue HKLM/64 record Run Quelmo",
                                                       L"DeleteValue HKLM/64 record Run32 Quelmo",
@@ -259,7 +259,7 @@ TEST_F(AutoRunPartTest, AnEntryThatItsOwnStartupAppsSwitchKeepsOffIsRefused)
             services.registryWriteStatus[L"HKLM"] = ERROR_ACCESS_DENIED;
         services.registryDeleteStatus[c.switchPlace] = ERROR_ACCESS_DENIED;
 
-        EXPECT_EQ(CAutoRun(app).Enable(owner.get(), program), c.made);
+        EXPECT_EQ(CAutoRun(app).Enable(owner.get(), program, true), c.made);
 
         ASSERT_EQ(services.registryWrites.size(), 1u);
         EXPECT_EQ(services.registryWrites[0].root, c.machineRefused ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE);
@@ -316,7 +316,7 @@ TEST_F(AutoRunPartTest, AMachineEntryOfAnElevatedRunThatStartsThisProgramIsTheOn
         if (c.entryRead != ERROR_SUCCESS)
             services.registryReadStatus[c.view == KEY_WOW64_32KEY ? L"HKLM/32" : L"HKLM/64"] = c.entryRead;
 
-        EXPECT_TRUE(CAutoRun(app).Enable(owner.get(), program));
+        EXPECT_TRUE(CAutoRun(app).Enable(owner.get(), program, true));
         EXPECT_TRUE(services.messageBoxes.empty());
         if (c.kept) {
             EXPECT_TRUE(services.registryWrites.empty()) << "a second entry would start a second copy";
@@ -335,6 +335,104 @@ TEST_F(AutoRunPartTest, AMachineEntryOfAnElevatedRunThatStartsThisProgramIsTheOn
             EXPECT_NE(std::find(services.tracedCalls.begin(), services.tracedCalls.end(), "Run value removal"),
                       services.tracedCalls.end());
         }
+    }
+}
+
+TEST_F(AutoRunPartTest, AMachineEntryCountsOnlyAsTextAndWhateverItsLengthUpToTheLongestCommand)
+{
+    TestWindow owner;
+    const struct {
+        const char* name;
+        DWORD type;
+        size_t pathChars;
+        bool kept;
+    } cases[] = {
+        {"text", REG_SZ, 30, true},
+        {"text with references", REG_EXPAND_SZ, 30, true},
+        // The same bytes as another type: Windows starts nothing from it.
+        {"binary", REG_BINARY, 30, false},
+        {"a list of texts", REG_MULTI_SZ, 30, false},
+        {"a command of 252 characters", REG_SZ, 244, true},
+        {"the longest command, 260 characters", REG_SZ, 252, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring program = L"C:\\" + std::wstring(c.pathChars - 7, L'q') + L".exe";
+        ASSERT_EQ(program.size(), c.pathChars);
+        PlantedValues planted;
+        ASSERT_NO_FATAL_FAILURE(
+            planted.Add(HKEY_LOCAL_MACHINE, kRunKeyPath, KEY_WOW64_64KEY, c.type, TextBytes(RunCommand(program))));
+        services = RecordingServices();
+        services.registryWriteStatus[L"HKLM"] = ERROR_ACCESS_DENIED;
+        services.registryDeleteStatus = {{L"HKLM/64", ERROR_ACCESS_DENIED}, {L"HKLM/32", ERROR_ACCESS_DENIED}};
+
+        EXPECT_TRUE(CAutoRun(app).Enable(owner.get(), program, true));
+        // A second entry for the user would start the program twice at sign-in.
+        EXPECT_EQ(services.registryWrites.empty(), c.kept);
+    }
+}
+
+TEST_F(AutoRunPartTest, TheStartupAppsSwitchesSayWhetherWindowsWillStartTheEntryThereIs)
+{
+    const std::wstring command = RunCommand(L"C:\\Program Files\\Quelmo\\Quelmo.exe");
+    struct Planted {
+        HKEY root;
+        REGSAM view;
+        const wchar_t* recordKey;
+        DWORD type;
+        std::optional<std::uint8_t> record;  // nullopt: no record
+    };
+    const struct {
+        const char* name;
+        std::vector<Planted> entries;
+        bool switchedOff;
+    } cases[] = {
+        {"no entry", {}, false},
+        {"the user's entry, no record", {{HKEY_CURRENT_USER, 0, kRecordKey, REG_SZ, std::nullopt}}, false},
+        {"the user's entry, switched on", {{HKEY_CURRENT_USER, 0, kRecordKey, REG_SZ, 2}}, false},
+        {"the user's entry, switched off", {{HKEY_CURRENT_USER, 0, kRecordKey, REG_SZ, 3}}, true},
+        {"the machine's 32-bit entry, switched off",
+         {{HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, kRecordKey32, REG_SZ, 3}}, true},
+        {"one switched off, another that starts",
+         {{HKEY_CURRENT_USER, 0, kRecordKey, REG_SZ, 3}, {HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, kRecordKey, REG_SZ, 2}},
+         false},
+        {"a record off beside no entry", {{HKEY_CURRENT_USER, 0, kRecordKey, REG_NONE, 3}}, false},
+        {"a binary value is no entry", {{HKEY_CURRENT_USER, 0, kRecordKey, REG_BINARY, 3}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlantedValues planted;
+        for (const Planted& entry : c.entries) {
+            if (entry.type != REG_NONE) {
+                ASSERT_NO_FATAL_FAILURE(planted.Add(entry.root, kRunKeyPath, entry.view, entry.type, TextBytes(command)));
+            }
+            if (entry.record) {
+                ASSERT_NO_FATAL_FAILURE(
+                    planted.Add(entry.root, entry.recordKey, KEY_WOW64_64KEY, REG_BINARY, Record(*entry.record)));
+            }
+        }
+        services = RecordingServices();
+        EXPECT_EQ(CAutoRun(app).SwitchedOff(), c.switchedOff);
+        EXPECT_TRUE(RunKeyCalls(services).empty()) << "only looked at";
+    }
+}
+
+TEST_F(AutoRunPartTest, ATickThatIsNotNewKeepsTheSwitchesAsTheUserSetThem)
+{
+    TestWindow owner;
+    PlantedValues planted;
+    ASSERT_NO_FATAL_FAILURE(planted.Add(HKEY_LOCAL_MACHINE, kRecordKey, KEY_WOW64_64KEY, REG_BINARY, Record(3)));
+    ASSERT_NO_FATAL_FAILURE(planted.Add(HKEY_CURRENT_USER, kRecordKey, KEY_WOW64_64KEY, REG_BINARY, Record(3)));
+    for (const bool machineRefused : {false, true}) {
+        SCOPED_TRACE(machineRefused ? "written for the user" : "written machine-wide");
+        services = RecordingServices();
+        if (machineRefused)
+            services.registryWriteStatus[L"HKLM"] = ERROR_ACCESS_DENIED;
+        EXPECT_TRUE(CAutoRun(app).Enable(owner.get(), L"C:\\Program Files\\Quelmo\\Quelmo.exe", false));
+        EXPECT_EQ(services.registryWrites.size(), 1u);
+        EXPECT_EQ(services.CallsStartingWith(L"DeleteValue HKLM/64 record"), std::vector<std::wstring>{});
+        EXPECT_EQ(services.CallsStartingWith(L"DeleteValue HKCU/64 record"), std::vector<std::wstring>{});
+        EXPECT_TRUE(services.messageBoxes.empty()) << "the user's own switch is no failure";
     }
 }
 
@@ -359,6 +457,9 @@ TEST_F(AutoRunTest, TheCommandQuotesTheExecutableOrAnExistingStoredDirectoryAndA
         {"existing file with blanks, unchanged", withBlanks, RunCommand(withBlanks)},
         {"existing file of 252 characters fills the whole command", longest, RunCommand(longest)},
         {"existing file of 253 characters", tooLong, std::nullopt},
+        // A folder starts nothing either.
+        {"an existing folder: the running executable", std::wstring(temp) + L"Quelmo test dir",
+         RunCommand(ModulePath())},
         // Such an entry would start nothing at every sign-in.
         {"missing file: the running executable", L"C:\\Program Files\\Quelmo\\Missing.exe", RunCommand(ModulePath())},
         {"no full path: the running executable", L"tools\\q.exe ", RunCommand(ModulePath())},
@@ -372,7 +473,7 @@ TEST_F(AutoRunTest, TheCommandQuotesTheExecutableOrAnExistingStoredDirectoryAndA
             SetDirectory(*c.directory);
         services = RecordingServices();
 
-        const bool written = theApp.SetAutoRun();
+        const bool written = theApp.SetAutoRun(true);
 
         EXPECT_EQ(written, c.command.has_value());
         if (c.command) {
@@ -391,7 +492,7 @@ TEST_F(AutoRunTest, TheCommandQuotesTheExecutableOrAnExistingStoredDirectoryAndA
 
 TEST_F(AutoRunTest, APathOfNCharactersIsWrittenAsNPlusNineWideCharacters)
 {
-    ASSERT_TRUE(theApp.SetAutoRun());
+    ASSERT_TRUE(theApp.SetAutoRun(true));
     ASSERT_EQ(services.registryWrites.size(), 1u);
     const RegistryWrite write = services.registryWrites[0];
     const size_t n = ModulePath().size();
@@ -418,9 +519,9 @@ TEST_F(AutoRunTest, APathOfNCharactersIsWrittenAsNPlusNineWideCharacters)
     // Read back into a buffer one byte short of it, then into one that holds it.
     std::vector<std::uint8_t> readBack(write.data.size(), 0xcc);
     DWORD size = static_cast<DWORD>(readBack.size() - 1);
-    EXPECT_EQ(real.ReadRegistryValue(HKEY_CURRENT_USER, 0, kRunKeyPath, name, readBack.data(), size), ERROR_MORE_DATA);
+    EXPECT_EQ(real.ReadRegistryValue(HKEY_CURRENT_USER, 0, kRunKeyPath, name, nullptr, readBack.data(), size), ERROR_MORE_DATA);
     size = static_cast<DWORD>(readBack.size());
-    EXPECT_EQ(real.ReadRegistryValue(HKEY_CURRENT_USER, 0, kRunKeyPath, name, readBack.data(), size), ERROR_SUCCESS);
+    EXPECT_EQ(real.ReadRegistryValue(HKEY_CURRENT_USER, 0, kRunKeyPath, name, nullptr, readBack.data(), size), ERROR_SUCCESS);
     EXPECT_EQ(size, readBack.size());
     EXPECT_EQ(readBack, write.data);
     EXPECT_EQ(real.DeleteRegistryValue(HKEY_CURRENT_USER, 0, kRunKeyPath, name), ERROR_SUCCESS);
@@ -508,6 +609,67 @@ TEST_F(AutoRunTest, EverySaveWritesOrRemovesTheEntryByTheRunChoice)
         }
         CloseDialog();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The box says what Windows will do, as Task Manager's Startup apps has it, and
+// only a tick that the user makes anew overrides a switch turned off there.
+TEST_F(AutoRunTest, TheBoxFollowsStartupAppsAndOnlyANewTickSwitchesTheEntryOnAgain)
+{
+    const std::wstring command = RunCommand(ModulePath());
+    PlantedValues planted;
+    ASSERT_NO_FATAL_FAILURE(planted.Add(HKEY_CURRENT_USER, kRunKeyPath, 0, REG_SZ, TextBytes(command)));
+    SetProfileDword(L"Run", 1);
+    const auto switchOff = [&] {
+        WriteValue(HKEY_CURRENT_USER, kRecordKey, L"Quelmo", REG_BINARY, Record(3).data(), 12, KEY_WOW64_64KEY);
+    };
+    const auto switchOn = [&] {
+        WriteValue(HKEY_CURRENT_USER, kRecordKey, L"Quelmo", REG_BINARY, Record(2).data(), 12, KEY_WOW64_64KEY);
+    };
+    const auto showFromTray = [&] {
+        ::SendMessageW(Window(), WM_TRAY_NOTIFY, 0, WM_LBUTTONDOWN);
+        Pump();
+    };
+    const auto recordRemovals = [&] { return services.CallsStartingWith(L"DeleteValue HKCU/64 record"); };
+    ASSERT_NO_FATAL_FAILURE(switchOff());
+    ASSERT_NO_FATAL_FAILURE(planted.Add(HKEY_CURRENT_USER, kRecordKey, KEY_WOW64_64KEY, REG_BINARY, Record(3)));
+
+    // Loaded: Windows will not start it, so the box does not say it will.
+    OpenDialog();
+    EXPECT_EQ(CheckState(IDC_CHECK_RUN), BST_UNCHECKED);
+
+    // Switched on again in Windows while hidden: shown again, ticked.
+    Command(IDC_BUTTON_MINIMIZE);
+    switchOn();
+    showFromTray();
+    EXPECT_EQ(CheckState(IDC_CHECK_RUN), BST_CHECKED);
+
+    // Switched off while the window shows it ticked; a save that leaves the box
+    // as it was keeps that switch.
+    switchOff();
+    services.calls.clear();
+    Command(IDOK);
+    EXPECT_EQ(services.registryWrites.size(), 1u) << "the entry as today";
+    EXPECT_EQ(recordRemovals(), std::vector<std::wstring>{});
+    EXPECT_TRUE(services.messageBoxes.empty());
+
+    // Shown again: unticked. The user ticks it anew and saves: switched on.
+    showFromTray();
+    EXPECT_EQ(CheckState(IDC_CHECK_RUN), BST_UNCHECKED);
+    SetChecked(IDC_CHECK_RUN, true);
+    services.calls.clear();
+    Command(IDOK);
+    EXPECT_EQ(recordRemovals(), std::vector<std::wstring>{L"DeleteValue HKCU/64 record Run Quelmo"});
+    EXPECT_EQ(theApp.GetProfileInt(L"Property", L"Run", 7), 1u);
+
+    // A save right after, the box as it was saved: that tick is not new.
+    services.calls.clear();
+    Command(IDOK);
+    EXPECT_EQ(recordRemovals(), std::vector<std::wstring>{}) << "saved ticked, saved ticked again";
+    CloseDialog();
 }
 
 }  // namespace

@@ -11,35 +11,19 @@
 
 namespace {
 
-constexpr DWORD kDisplayOff = 0, kDisplayOn = 1, kDisplayDimmed = 2;
-
-// A WM_POWERBROADCAST's setting as Windows lays it out: the GUID, the length, the data.
-struct PowerSetting {
-    explicit PowerSetting(DWORD state, const GUID& setting = GUID_CONSOLE_DISPLAY_STATE)
-    {
-        header()->PowerSetting = setting;
-        header()->DataLength = sizeof state;
-        std::memcpy(bytes + offsetof(POWERBROADCAST_SETTING, Data), &state, sizeof state);
-    }
-    POWERBROADCAST_SETTING* header() { return reinterpret_cast<POWERBROADCAST_SETTING*>(bytes); }
-    LPARAM get() { return reinterpret_cast<LPARAM>(bytes); }
-
-    alignas(POWERBROADCAST_SETTING) BYTE bytes[sizeof(POWERBROADCAST_SETTING) + sizeof(DWORD)] = {};
-};
-
 std::wstring KeepAwakeTimerCall()
 {
     return L"Timer " + std::to_wstring(kKeepAwakeTimerId) + L" " + std::to_wstring(CKeepAwake::kNoOffWaitMs);
 }
-std::wstring RegisterDisplayCall(HWND window) { return L"RegisterDisplayState " + HandleText(window); }
-std::wstring UnregisterDisplayCall(HWND window) { return L"UnregisterPowerNotification " + HandleText(window); }
 const std::wstring kStayAwake = L"ExecutionState 80000001";
 const std::wstring kSleepAgain = L"ExecutionState 80000000";
+const std::vector<std::wstring> kRequestGiven = {L"PowerClearRequest", L"PowerCloseRequest"};
 
 const std::initializer_list<std::wstring_view> kPowerCalls = {
-    L"PowerCreateRequest", L"PowerSetRequest", L"PowerClearRequest", L"ExecutionState",
-    L"RegisterDisplayState", L"UnregisterPowerNotification"};
+    L"PowerCreateRequest", L"PowerSetRequest", L"PowerClearRequest", L"PowerCloseRequest", L"ExecutionState",
+    L"RegisterPowerSetting", L"UnregisterPowerNotification"};
 
+// The part with the display's state it reads, both fed as the main window feeds them.
 class KeepAwakePartTest : public PartTest {
 protected:
     bool TimerRuns() const { return services.TimerInterval(window.get(), kKeepAwakeTimerId).has_value(); }
@@ -51,10 +35,15 @@ protected:
         keepAwake.OnTimer();
         return true;
     }
-    void Report(DWORD state) { keepAwake.OnPowerBroadcast(PBT_POWERSETTINGCHANGE, PowerSetting(state).get()); }
+    void Report(DWORD state)
+    {
+        if (display.OnPowerBroadcast(PBT_POWERSETTINGCHANGE, PowerSetting(state).get()))
+            keepAwake.OnDisplayState(display.State());
+    }
 
     TestWindow window;
-    CKeepAwake keepAwake{app};
+    CDisplayState display{app};
+    CKeepAwake keepAwake{app, display};
 };
 
 TEST_F(KeepAwakePartTest, TakesAPowerRequestOrTheExecutionStateAndGivesItBackWhenTheDisplayNeverWentOff)
@@ -68,14 +57,12 @@ TEST_F(KeepAwakePartTest, TakesAPowerRequestOrTheExecutionStateAndGivesItBackWhe
         std::vector<std::string> traced;
     } cases[] = {
         {"power request", TRUE, TRUE, ES_CONTINUOUS,
-         {L"PowerCreateRequest", L"PowerSetRequest", RegisterDisplayCall(w), KeepAwakeTimerCall()},
-         {UnregisterDisplayCall(w), L"PowerClearRequest"}, {}},
+         {L"PowerCreateRequest", L"PowerSetRequest", KeepAwakeTimerCall()}, kRequestGiven, {}},
         {"no power requests, as under Wine", FALSE, TRUE, ES_CONTINUOUS,
-         {L"PowerCreateRequest", kStayAwake, RegisterDisplayCall(w), KeepAwakeTimerCall()},
-         {UnregisterDisplayCall(w), kSleepAgain}, {}},
+         {L"PowerCreateRequest", kStayAwake, KeepAwakeTimerCall()}, {kSleepAgain}, {}},
         {"the request refused", TRUE, FALSE, ES_CONTINUOUS,
-         {L"PowerCreateRequest", L"PowerSetRequest", kStayAwake, RegisterDisplayCall(w), KeepAwakeTimerCall()},
-         {UnregisterDisplayCall(w), kSleepAgain}, {}},
+         {L"PowerCreateRequest", L"PowerSetRequest", L"PowerCloseRequest", kStayAwake, KeepAwakeTimerCall()},
+         {kSleepAgain}, {}},
         {"nothing to be had", FALSE, TRUE, 0, {L"PowerCreateRequest", kStayAwake}, {}, {"SetThreadExecutionState"}},
     };
     for (const auto& c : cases) {
@@ -102,6 +89,7 @@ TEST_F(KeepAwakePartTest, TakesAPowerRequestOrTheExecutionStateAndGivesItBackWhe
         EXPECT_EQ(services.virtualClock, 10000u * (c.released.empty() ? 0 : 1));
         EXPECT_FALSE(keepAwake.IsHeld());
         EXPECT_FALSE(TimerRuns()) << "something runs while nothing is held";
+        EXPECT_EQ(services.openPowerRequests, 0) << "a request left open";
         services.virtualClock = 0;
     }
 }
@@ -114,7 +102,7 @@ TEST_F(KeepAwakePartTest, TheDisplayBackOnAfterItWentOffGivesItBack)
         bool released;
     } cases[] = {
         {"off, then on", {kDisplayOff, kDisplayOn}, true},
-        {"on at registration, off, on", {kDisplayOn, kDisplayOff, kDisplayOn}, true},
+        {"on, off, on", {kDisplayOn, kDisplayOff, kDisplayOn}, true},
         {"on alone", {kDisplayOn}, false},
         {"dimmed", {kDisplayDimmed}, false},
         {"off, then dimmed", {kDisplayOff, kDisplayDimmed}, false},
@@ -141,15 +129,44 @@ TEST_F(KeepAwakePartTest, OtherMessagesAndOtherSettingsChangeNothing)
 {
     keepAwake.Hold(window.get());
     static const GUID otherSetting = {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x48}};
-    keepAwake.OnPowerBroadcast(PBT_POWERSETTINGCHANGE, PowerSetting(kDisplayOff, otherSetting).get());
-    keepAwake.OnPowerBroadcast(PBT_APMRESUMEAUTOMATIC, PowerSetting(kDisplayOff).get());
-    keepAwake.OnPowerBroadcast(PBT_POWERSETTINGCHANGE, 0);
+    EXPECT_FALSE(display.OnPowerBroadcast(PBT_POWERSETTINGCHANGE, PowerSetting(kDisplayOff, otherSetting).get()));
+    EXPECT_FALSE(display.OnPowerBroadcast(PBT_APMRESUMEAUTOMATIC, PowerSetting(kDisplayOff).get()));
+    EXPECT_FALSE(display.OnPowerBroadcast(PBT_POWERSETTINGCHANGE, 0));
     PowerSetting truncated(kDisplayOff);
     truncated.header()->DataLength = 1;
-    keepAwake.OnPowerBroadcast(PBT_POWERSETTINGCHANGE, truncated.get());
+    EXPECT_FALSE(display.OnPowerBroadcast(PBT_POWERSETTINGCHANGE, truncated.get()));
+    EXPECT_EQ(display.State(), DisplayPower::NotKnown);
     EXPECT_TRUE(TimerRuns()) << "taken for the display going off";
     Report(kDisplayOn);
     EXPECT_TRUE(keepAwake.IsHeld());
+}
+
+TEST_F(KeepAwakePartTest, ACommandWhileTheDisplayIsReportedOffTakesNothing)
+{
+    const struct {
+        const char* name;
+        std::vector<DWORD> before;
+        bool takes;
+    } cases[] = {
+        {"nothing reported", {}, true},
+        {"on", {kDisplayOn}, true},
+        {"dimmed", {kDisplayDimmed}, true},
+        {"off", {kDisplayOff}, false},
+        {"off, then on", {kDisplayOff, kDisplayOn}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDisplayState fresh(app);
+        CKeepAwake part(app, fresh);
+        for (DWORD state : c.before)
+            fresh.OnPowerBroadcast(PBT_POWERSETTINGCHANGE, PowerSetting(state).get());
+        services.calls.clear();
+        part.Hold(window.get());
+        EXPECT_EQ(part.IsHeld(), c.takes);
+        EXPECT_EQ(services.CallsStartingWith(kPowerCalls).empty(), !c.takes);
+        EXPECT_EQ(TimerRuns(), c.takes);
+        part.Release();
+    }
 }
 
 TEST_F(KeepAwakePartTest, ASecondCommandTakesNoSecondRequestAndGetsItsOwnWait)
@@ -171,14 +188,17 @@ TEST_F(KeepAwakePartTest, ASecondCommandTakesNoSecondRequestAndGetsItsOwnWait)
               std::vector<std::wstring>{L"PowerClearRequest"});
 }
 
-TEST_F(KeepAwakePartTest, WithoutTheDisplayNotificationTheWaitStillEndsIt)
+TEST_F(KeepAwakePartTest, ACommandAfterTheDisplayCameBackOnTakesItAgain)
 {
-    services.registerDisplayStateResult = FALSE;
     keepAwake.Hold(window.get());
-    EXPECT_EQ(services.tracedCalls, std::vector<std::string>{"RegisterPowerSettingNotification"});
+    Report(kDisplayOff);
+    Report(kDisplayOn);
+    ASSERT_FALSE(keepAwake.IsHeld());
     services.calls.clear();
-    ASSERT_TRUE(Elapse());
-    EXPECT_EQ(services.calls, std::vector<std::wstring>{L"PowerClearRequest"}) << "nothing to unregister";
+    keepAwake.Hold(window.get());
+    EXPECT_TRUE(keepAwake.IsHeld());
+    EXPECT_EQ(services.CallsStartingWith(kPowerCalls), (std::vector<std::wstring>{L"PowerCreateRequest", L"PowerSetRequest"}));
+    EXPECT_TRUE(TimerRuns());
 }
 
 TEST_F(KeepAwakePartTest, WithoutATimerNothingIsKept)
@@ -187,19 +207,18 @@ TEST_F(KeepAwakePartTest, WithoutATimerNothingIsKept)
     keepAwake.Hold(window.get());
     EXPECT_FALSE(keepAwake.IsHeld());
     EXPECT_EQ(services.tracedCalls, std::vector<std::string>{"SetTimer"});
-    EXPECT_EQ(services.CallsStartingWith({L"PowerClearRequest", L"UnregisterPowerNotification"}),
-              (std::vector<std::wstring>{UnregisterDisplayCall(window.get()), L"PowerClearRequest"}));
+    EXPECT_EQ(services.CallsStartingWith({L"PowerClearRequest", L"PowerCloseRequest"}), kRequestGiven);
 }
 
 TEST_F(KeepAwakePartTest, WhatIsHeldGoesWithTheObject)
 {
     services.createPowerRequestResult = FALSE;
     {
-        CKeepAwake doomed(app);
+        CKeepAwake doomed(app, display);
         doomed.Hold(window.get());
         services.calls.clear();
     }
-    EXPECT_EQ(services.calls, (std::vector<std::wstring>{UnregisterDisplayCall(window.get()), kSleepAgain}));
+    EXPECT_EQ(services.calls, (std::vector<std::wstring>{kSleepAgain}));
     EXPECT_FALSE(TimerRuns());
 }
 
@@ -240,14 +259,13 @@ TEST_F(KeepAwakeTest, TheStoredAwakeAtEachCommandDecidesJustBeforeTheDisplayGoes
         SwitchOff();
         std::vector<std::wstring> expected = {MonitorOffTimerCall(1000)};
         if (c.keeps)
-            expected.insert(expected.end(), {L"PowerCreateRequest", L"PowerSetRequest",
-                                             RegisterDisplayCall(Window()), KeepAwakeTimerCall()});
+            expected.insert(expected.end(), {L"PowerCreateRequest", L"PowerSetRequest", KeepAwakeTimerCall()});
         expected.push_back(MonitorOffCall(Window()));
         EXPECT_EQ(services.calls, expected);
         if (c.keeps) {
             services.calls.clear();
             ASSERT_TRUE(services.ElapseTimer(Window(), kKeepAwakeTimerId));
-            EXPECT_EQ(PowerCalls(), (std::vector<std::wstring>{UnregisterDisplayCall(Window()), L"PowerClearRequest"}));
+            EXPECT_EQ(PowerCalls(), kRequestGiven);
         }
         EXPECT_FALSE(Held());
     }
@@ -273,7 +291,7 @@ TEST_F(KeepAwakeTest, TheDisplayStateReachesItThroughTheWindow)
         services.calls.clear();
         for (DWORD state : c.states)
             Report(state);
-        const std::vector<std::wstring> given = {UnregisterDisplayCall(Window()), kSleepAgain};
+        const std::vector<std::wstring> given = {kSleepAgain};
         EXPECT_EQ(PowerCalls(), c.released ? given : std::vector<std::wstring>{});
         // What is still held ends with its wait, or with the display back on.
         if (!c.released && !services.ElapseTimer(Window(), kKeepAwakeTimerId))
@@ -282,12 +300,34 @@ TEST_F(KeepAwakeTest, TheDisplayStateReachesItThroughTheWindow)
     }
 }
 
+TEST_F(KeepAwakeTest, ACommandWhileTheDisplayIsReportedOffTakesNoRequest)
+{
+    SetProfileDword(L"Awake", 1);
+    OpenDialog();
+    // Windows switched it off by itself; the user's command still goes out.
+    Report(kDisplayOff);
+    services.calls.clear();
+    SwitchOff();
+    EXPECT_EQ(PowerCalls(), std::vector<std::wstring>{});
+    EXPECT_EQ(services.CallsStartingWith(L"MonitorOff"), std::vector<std::wstring>{MonitorOffCall(Window())});
+    EXPECT_FALSE(Held());
+
+    Report(kDisplayOn);
+    SwitchOff();
+    EXPECT_EQ(PowerCalls(), (std::vector<std::wstring>{L"PowerCreateRequest", L"PowerSetRequest"}));
+}
+
 TEST_F(KeepAwakeTest, ExitAndTheSessionsEndGiveItBack)
 {
     const struct {
         const char* name;
         bool sessionEnds;
-    } cases[] = {{"exit", false}, {"session end", true}};
+        std::vector<std::wstring> given;
+    } cases[] = {
+        {"exit", false, {L"PowerClearRequest", L"PowerCloseRequest", L"UnregisterPowerNotification"}},
+        // The registration goes with the session; the request is the program's own.
+        {"session end", true, {L"PowerClearRequest", L"PowerCloseRequest"}},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetProfileDword(L"Awake", 1);
@@ -295,17 +335,19 @@ TEST_F(KeepAwakeTest, ExitAndTheSessionsEndGiveItBack)
         SwitchOff();
         Report(kDisplayOff);
         const HWND closed = Window();
+        std::vector<std::wstring> given;
+        for (const std::wstring& call : c.given)
+            given.push_back(call == L"UnregisterPowerNotification" ? UnregisterDisplayCall(closed) : call);
         services.calls.clear();
         if (c.sessionEnds) {
             ::SendMessageW(Window(), WM_ENDSESSION, TRUE, 0);
-            EXPECT_EQ(PowerCalls(), (std::vector<std::wstring>{UnregisterDisplayCall(closed), L"PowerClearRequest"}));
+            EXPECT_EQ(PowerCalls(), given) << "before Windows may end the process";
         } else {
             Command(ID_TRAY_EXIT);
         }
         EXPECT_EQ(RunModalLoop(), IDCANCEL);
         dialog->DestroyWindow();
-        EXPECT_EQ(PowerCalls(), (std::vector<std::wstring>{UnregisterDisplayCall(closed), L"PowerClearRequest"}))
-            << "given back once";
+        EXPECT_EQ(PowerCalls(), given) << "given back once";
         CloseDialog();
     }
 }

@@ -199,6 +199,10 @@ TEST_F(MainWindowTest, EachTrayMouseMessageHasItsOneEffect)
         if (c.visibleAfter && !c.mayShowAtStart) {
             EXPECT_EQ(::GetActiveWindow(), Window());
         }
+        // Shown, then made the active window in front with the focus.
+        EXPECT_EQ(services.CallsStartingWith(L"ActivateWindow"),
+                  std::vector<std::wstring>(c.visibleAfter && !c.mayShowAtStart ? 1 : 0,
+                                            L"ActivateWindow " + HandleText(Window())));
         EXPECT_FALSE(dialog->IsModalLoopEnded());
         CloseDialog();
     }
@@ -297,10 +301,14 @@ TEST_F(MainWindowTest, ACommandChosenInTheTrayMenuHasItsEffect)
         bool ends;
     } cases[] = {
         {"关闭显示器: the monitor-off action starts its wait", ID_TRAY_MONITOR_OFF,
-         [](HWND) { return std::vector<std::wstring>{L"PopupMenu", MonitorOffTimerCall(1000)}; }, false, false},
+         [](HWND w) { return std::vector<std::wstring>{L"CursorPos", L"SetForeground " + HandleText(w), L"PopupMenu",
+                                                       MonitorOffTimerCall(1000)}; },
+         false, false},
         {"设置...: shown and allowed to stay", ID_TRAY_SETTINGS,
-         [](HWND) { return std::vector<std::wstring>{L"PopupMenu"}; }, true, false},
-        {"退出: the modal run ends", ID_TRAY_EXIT, [](HWND) { return std::vector<std::wstring>{L"PopupMenu"}; },
+         [](HWND w) { return std::vector<std::wstring>{L"CursorPos", L"SetForeground " + HandleText(w), L"PopupMenu"}; },
+         true, false},
+        {"退出: the modal run ends", ID_TRAY_EXIT,
+         [](HWND w) { return std::vector<std::wstring>{L"CursorPos", L"SetForeground " + HandleText(w), L"PopupMenu"}; },
          false, true},
     };
     for (const auto& c : cases) {

@@ -409,11 +409,16 @@ TEST_F(MonitorOffTest, TheSessionEndingIsAnsweredAtOnceAndCleansUpAsTheExitDoes)
     EXPECT_FALSE(dialog->IsModalLoopEnded());
     EXPECT_EQ(services.calls, std::vector<std::wstring>{});
 
-    ::SendMessageW(Window(), WM_ENDSESSION, TRUE, 0);
-    EXPECT_FALSE(services.TimerInterval(Window(), kMonitorOffTimerId));
-    EXPECT_EQ(services.calls, (std::vector<std::wstring>{UnregisterSessionCall(Window()), L"NotifyIcon delete", UnregisterCall(Window())}));
+    // Nothing that waits on another process while the session goes down: Explorer
+    // for the icon, the session services for their notifications.
+    const HWND window = Window();
+    ::SendMessageW(window, WM_ENDSESSION, TRUE, 0);
+    EXPECT_FALSE(services.TimerInterval(window, kMonitorOffTimerId));
+    EXPECT_EQ(services.calls, std::vector<std::wstring>{UnregisterCall(window)});
     EXPECT_TRUE(dialog->IsModalLoopEnded());
     EXPECT_EQ(RunModalLoop(), IDCANCEL);
+    dialog->DestroyWindow();
+    EXPECT_EQ(services.calls, std::vector<std::wstring>{UnregisterCall(window)}) << "nothing more as the window goes";
 }
 
 }  // namespace

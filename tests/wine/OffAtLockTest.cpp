@@ -44,13 +44,16 @@ protected:
         ASSERT_EQ(services.CallsStartingWith(L"Lock").size(), 1u);
     }
     std::vector<std::wstring> Commands() const { return services.CallsStartingWith({L"MonitorOff", L"Lock"}); }
+    // The display's state, as the main window hands it to the component.
+    void Report(DWORD state) { display.OnPowerBroadcast(PBT_POWERSETTINGCHANGE, PowerSetting(state).get()); }
 
     TestWindow window;
     bool chosen = true;
     bool lockChosen = false;
     int delaySeconds = 3;
+    CDisplayState display{app};
     CMonitorOff monitorOff{app, *this};
-    COffAtLock offAtLock{app, *this, monitorOff};
+    COffAtLock offAtLock{app, *this, monitorOff, display};
 
 private:
     int DelaySeconds() override { return delaySeconds; }
@@ -60,18 +63,22 @@ private:
     bool OffAtLockChosen() override { return chosen; }
 };
 
-TEST_F(OffAtLockPartTest, ARegistrationRefusedWhileTheSessionServicesStartIsAskedAgainUntilItIsAccepted)
+TEST_F(OffAtLockPartTest, ARegistrationRefusedWhileTheSessionServicesStartIsAskedAgainForAWhile)
 {
+    const std::vector<DWORD> neverUp(COffAtLock::kRetries + 1, RPC_S_INVALID_BINDING);
     const struct {
         const char* name;
         std::vector<DWORD> refusals;
         size_t tries;      // registrations asked for in all
         bool registered;   // in the end
+        std::vector<DWORD> traced;
     } cases[] = {
-        {"accepted at once", {}, 1, true},
-        {"not up yet twice", {RPC_S_INVALID_BINDING, RPC_S_INVALID_BINDING}, 3, true},
-        {"refused for another reason", {ERROR_ACCESS_DENIED}, 1, false},
-        {"not up yet, then refused", {RPC_S_INVALID_BINDING, ERROR_ACCESS_DENIED}, 2, false},
+        {"accepted at once", {}, 1, true, {}},
+        {"not up yet twice", {RPC_S_INVALID_BINDING, RPC_S_INVALID_BINDING}, 3, true, {}},
+        {"refused for another reason", {ERROR_ACCESS_DENIED}, 1, false, {ERROR_ACCESS_DENIED}},
+        {"not up yet, then refused", {RPC_S_INVALID_BINDING, ERROR_ACCESS_DENIED}, 2, false, {ERROR_ACCESS_DENIED}},
+        // Services that never come are not waited for forever: idle means idle.
+        {"never up", neverUp, neverUp.size(), false, {RPC_S_INVALID_BINDING}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,15 +88,16 @@ TEST_F(OffAtLockPartTest, ARegistrationRefusedWhileTheSessionServicesStartIsAske
         services.sessionRegistrationErrors = c.refusals;
 
         offAtLock.Register(w());
-        while (ElapseRetry()) {
+        // One tick more than the retries may take: a retry past them is seen.
+        for (int tick = 0; tick <= COffAtLock::kRetries && ElapseRetry(); ++tick) {
         }
         EXPECT_EQ(services.CallsStartingWith(L"RegisterSession"),
                   std::vector<std::wstring>(c.tries, RegisterSessionCall(w())));
         EXPECT_EQ(services.CallsStartingWith(L"Timer"),
                   std::vector<std::wstring>(c.refusals.empty() || c.refusals[0] != RPC_S_INVALID_BINDING ? 0 : 1,
                                             RetryTimerCall()));
-        EXPECT_EQ(services.tracedErrors, c.refusals) << "each refusal is traced";
-        EXPECT_EQ(services.tracedCalls, std::vector<std::string>(c.refusals.size(), "WTSRegisterSessionNotification"));
+        EXPECT_EQ(services.tracedErrors, c.traced) << "one line once it is given up";
+        EXPECT_EQ(services.tracedCalls, std::vector<std::string>(c.traced.size(), "WTSRegisterSessionNotification"));
         EXPECT_EQ(offAtLock.IsRegistered(), c.registered);
         EXPECT_FALSE(services.TimerInterval(w(), kSessionRetryTimerId)) << "the retries go on";
 
@@ -155,6 +163,7 @@ public:
     using OffAtLockPartTest::Lock;
     using OffAtLockPartTest::offAtLock;
     using OffAtLockPartTest::OwnRunWithLock;
+    using OffAtLockPartTest::Report;
     using OffAtLockPartTest::services;
     using OffAtLockPartTest::Unlock;
 };
@@ -166,9 +175,8 @@ TEST_P(OffAtLockCaseTest, LocksItMustLeaveAlone)
     GetParam().around(*this);
     const size_t before = services.CallsStartingWith(L"MonitorOff").size();
     const size_t locks = services.CallsStartingWith(L"Lock").size();
-    // Whatever was started has its time.
-    while (ElapseSecond()) {
-    }
+    // Whatever was started has its second.
+    ElapseSecond();
     EXPECT_EQ(services.CallsStartingWith(L"MonitorOff").size(), before + (GetParam().switchesOff ? 1 : 0));
     EXPECT_EQ(services.CallsStartingWith(L"Lock").size(), locks) << "the session is locked already";
     EXPECT_FALSE(services.TimerInterval(w(), kOffAtLockTimerId));
@@ -196,6 +204,18 @@ const LockCase kLockCases[] = {
     {"AgainWhileStillLocked", [](T& t) { t.Lock(); t.ElapseSecond(); t.Lock(); }, false},
     {"AgainAfterAnUnlock", [](T& t) { t.Lock(); t.ElapseSecond(); t.Unlock(); t.Lock(); }, true},
     {"TwiceWithinTheSecond", [](T& t) { t.Lock(); t.Lock(); }, true},
+    // Beside a sleep, a wake may come before the second's tick.
+    {"WokenAutomaticallyWithinTheSecond", [](T& t) { t.Lock(); t.offAtLock.OnPowerBroadcast(PBT_APMRESUMEAUTOMATIC); }, false},
+    {"WokenByTheUserWithinTheSecond", [](T& t) { t.Lock(); t.offAtLock.OnPowerBroadcast(PBT_APMRESUMESUSPEND); }, false},
+    {"SwitchedToAnotherUserWithinTheSecond", [](T& t) { t.Lock(); t.offAtLock.OnSessionChange(WTS_CONSOLE_DISCONNECT); }, false},
+    {"OffTheConsoleWhenTheSecondEnds", [](T& t) { t.Lock(); t.services.consoleSession = false; }, false},
+    {"RemoteWhenTheSecondEnds", [](T& t) { t.Lock(); t.services.remoteSession = true; }, false},
+    {"OtherSessionNewsWithinTheSecond", [](T& t) { t.Lock(); t.offAtLock.OnSessionChange(WTS_SESSION_LOGON); }, true},
+    // A display that went dark by itself: nothing to switch off, nothing to keep awake.
+    {"TheDisplayReportedOff", [](T& t) { t.Report(kDisplayOff); t.Lock(); }, false},
+    {"TheDisplayReportedOffWithinTheSecond", [](T& t) { t.Lock(); t.Report(kDisplayOff); }, false},
+    {"TheDisplayReportedDimmed", [](T& t) { t.Report(kDisplayDimmed); t.Lock(); }, true},
+    {"TheDisplayReportedOnAgain", [](T& t) { t.Report(kDisplayOff); t.Report(kDisplayOn); t.Lock(); }, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Locks, OffAtLockCaseTest, ::testing::ValuesIn(kLockCases),
@@ -248,6 +268,20 @@ TEST_F(OffAtLockTest, ALockOfTheSessionKeepsTheSystemAwakeAsTheHotKeyDoesButNeit
     EXPECT_EQ(services.virtualClock, 1000u);
     const std::vector<std::wstring> sent = services.CallsStartingWith({L"PowerSetRequest", L"MonitorOff", L"Lock"});
     EXPECT_EQ(sent, (std::vector<std::wstring>{L"PowerSetRequest", MonitorOffCall(Window())}));
+}
+
+TEST_F(OffAtLockTest, ALockWhileTheDisplayIsReportedOffDoesNothing)
+{
+    SetProfileDword(L"OffAtLock", 1);
+    SetProfileDword(L"Awake", 1);
+    OpenDialog();
+    PowerSetting off(kDisplayOff);
+    ::SendMessageW(Window(), WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, off.get());
+    services.calls.clear();
+    PostSessionChange(Window(), WTS_SESSION_LOCK);
+    Pump();
+    EXPECT_FALSE(services.TimerInterval(Window(), kOffAtLockTimerId));
+    EXPECT_EQ(services.CallsStartingWith({L"PowerCreateRequest", L"MonitorOff"}), std::vector<std::wstring>{});
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "QuelmoFixture.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "platform/WindowInfo.h"
 #include "res/resource.h"
 
@@ -79,6 +82,23 @@ std::wstring RegisterSessionCall(HWND window)
 std::wstring UnregisterSessionCall(HWND window)
 {
     return L"UnregisterSession " + HandleText(window);
+}
+
+PowerSetting::PowerSetting(DWORD state, const GUID& setting)
+{
+    header()->PowerSetting = setting;
+    header()->DataLength = sizeof state;
+    std::memcpy(bytes + offsetof(POWERBROADCAST_SETTING, Data), &state, sizeof state);
+}
+
+std::wstring RegisterDisplayCall(HWND window)
+{
+    return L"RegisterPowerSetting display " + HandleText(window);
+}
+
+std::wstring UnregisterDisplayCall(HWND window)
+{
+    return L"UnregisterPowerNotification " + HandleText(window);
 }
 
 // ---- a plain window ----

@@ -46,6 +46,19 @@ void ExpectMessageBoxes(const RecordingServices& services, size_t count, const s
 std::wstring MonitorOffTimerCall(UINT milliseconds);
 std::wstring MonitorOffCall(HWND window);
 
+// A WM_POWERBROADCAST's setting as Windows lays it out: the GUID, the length, the data.
+struct PowerSetting {
+    explicit PowerSetting(DWORD state, const GUID& setting = GUID_CONSOLE_DISPLAY_STATE);
+    POWERBROADCAST_SETTING* header() { return reinterpret_cast<POWERBROADCAST_SETTING*>(bytes); }
+    LPARAM get() { return reinterpret_cast<LPARAM>(bytes); }
+
+    alignas(POWERBROADCAST_SETTING) BYTE bytes[sizeof(POWERBROADCAST_SETTING) + sizeof(DWORD)] = {};
+};
+// GUID_CONSOLE_DISPLAY_STATE's values; GUID_MONITOR_POWER_ON knows the first two.
+inline constexpr DWORD kDisplayOff = 0, kDisplayOn = 1, kDisplayDimmed = 2;
+std::wstring RegisterDisplayCall(HWND window);
+std::wstring UnregisterDisplayCall(HWND window);
+
 // A hidden top-level window of a class of the test's own that records what it is sent.
 class TestWindow {
 public:

@@ -112,6 +112,25 @@ BOOL RecordingServices::TrackPopupMenu(HMENU popup, UINT, int x, int y, HWND own
     return TRUE;
 }
 
+POINT RecordingServices::CursorPos()
+{
+    calls.push_back(L"CursorPos");
+    return cursor ? *cursor : Win32Services().CursorPos();
+}
+
+// The real calls too: the tests look at the focus and the window in front.
+BOOL RecordingServices::SetForeground(HWND window)
+{
+    calls.push_back(L"SetForeground " + std::to_wstring(reinterpret_cast<UINT_PTR>(window)));
+    return Win32Services().SetForeground(window);
+}
+
+void RecordingServices::ActivateWindow(HWND window)
+{
+    calls.push_back(L"ActivateWindow " + std::to_wstring(reinterpret_cast<UINT_PTR>(window)));
+    Win32Services().ActivateWindow(window);
+}
+
 namespace {
 
 // Where a registry call goes, as the scripts name it: the root and the view, and
@@ -151,13 +170,13 @@ std::wstring RegistryWrite::Text() const
 }
 
 LONG RecordingServices::ReadRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name,
-                                          void* data, DWORD& size)
+                                          DWORD* type, void* data, DWORD& size)
 {
     const std::wstring place = RegistryPlace(root, view, keyPath);
     calls.push_back(L"ReadValue " + place + L" " + name);
     // The test prefix's registry, read as the program reads it. A refused read
     // fills the buffer all the same: a caller that used it anyway would be seen.
-    const LONG status = Win32Services().ReadRegistryValue(root, view, keyPath, name, data, size);
+    const LONG status = Win32Services().ReadRegistryValue(root, view, keyPath, name, type, data, size);
     return Scripted(registryReadStatus, place, status);
 }
 
@@ -220,8 +239,14 @@ HANDLE RecordingServices::CreatePowerRequest(const wchar_t* reason)
         ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
         return nullptr;
     }
-    // A real handle, since its owner closes it.
-    return ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ++openPowerRequests;
+    return reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(0x5000 + openPowerRequests));
+}
+
+void RecordingServices::ClosePowerRequest(HANDLE)
+{
+    calls.push_back(L"PowerCloseRequest");
+    --openPowerRequests;
 }
 
 BOOL RecordingServices::SetPowerRequest(HANDLE)
@@ -244,9 +269,13 @@ EXECUTION_STATE RecordingServices::SetExecutionState(EXECUTION_STATE state)
     return executionStateResult;
 }
 
-HPOWERNOTIFY RecordingServices::RegisterDisplayStateNotification(HWND window)
+HPOWERNOTIFY RecordingServices::RegisterPowerSettingNotification(HWND window, const GUID& setting)
 {
-    calls.push_back(L"RegisterDisplayState " + std::to_wstring(reinterpret_cast<UINT_PTR>(window)));
+    const wchar_t* name = IsEqualGUID(setting, GUID_CONSOLE_DISPLAY_STATE) ? L"display"
+                          : IsEqualGUID(setting, GUID_MONITOR_POWER_ON)    ? L"monitor"
+                                                                           : L"other";
+    calls.push_back(std::wstring(L"RegisterPowerSetting ") + name + L" " +
+                    std::to_wstring(reinterpret_cast<UINT_PTR>(window)));
     return registerDisplayStateResult ? reinterpret_cast<HPOWERNOTIFY>(window) : nullptr;
 }
 

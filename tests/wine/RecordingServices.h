@@ -79,6 +79,12 @@ public:
     BOOL setPowerRequestResult = TRUE;
     EXECUTION_STATE executionStateResult = ES_CONTINUOUS;  // 0: refused
     BOOL registerDisplayStateResult = TRUE;
+    // FALSE: Windows 7, which reports only the monitor's power.
+    bool windows8OrLater = true;
+    // false: another user's session has the console.
+    bool consoleSession = true;
+    // Where the pointer is: the real one unless scripted.
+    std::optional<POINT> cursor;
     // Session notifications: the errors of refused registrations in turn; once
     // they run out, registrations are accepted.
     std::vector<DWORD> sessionRegistrationErrors;
@@ -93,8 +99,11 @@ public:
     BOOL UnregisterHotKey(HWND window, int id) override;
     BOOL NotifyIcon(DWORD message, NOTIFYICONDATAW& data) override;
     BOOL TrackPopupMenu(HMENU popup, UINT flags, int x, int y, HWND owner) override;
-    LONG ReadRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name, void* data,
-                           DWORD& size) override;
+    POINT CursorPos() override;
+    BOOL SetForeground(HWND window) override;
+    void ActivateWindow(HWND window) override;
+    LONG ReadRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name, DWORD* type,
+                           void* data, DWORD& size) override;
     LONG WriteRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name, DWORD type,
                             const void* data, DWORD size) override;
     LONG DeleteRegistryValue(HKEY root, REGSAM view, const wchar_t* keyPath, const wchar_t* name) override;
@@ -107,17 +116,22 @@ public:
     BOOL SetPowerRequest(HANDLE request) override;
     BOOL ClearPowerRequest(HANDLE request) override;
     EXECUTION_STATE SetExecutionState(EXECUTION_STATE state) override;
-    HPOWERNOTIFY RegisterDisplayStateNotification(HWND window) override;
+    void ClosePowerRequest(HANDLE request) override;
+    HPOWERNOTIFY RegisterPowerSettingNotification(HWND window, const GUID& setting) override;
     BOOL UnregisterPowerNotification(HPOWERNOTIFY registration) override;
+    bool IsWindows8OrLater() override { return windows8OrLater; }
     BOOL RegisterSessionNotification(HWND window) override;
     BOOL UnregisterSessionNotification(HWND window) override;
     bool IsRemoteSession() override { return remoteSession; }
+    bool IsConsoleSession() override { return consoleSession; }
     // The virtual clock.
     ULONGLONG TickCount() override { return virtualClock; }
     void TraceFailure(const char* call, DWORD error) override;
 
     // The reason of the last power request made.
     std::wstring powerRequestReason;
+    // Requests made and not yet closed.
+    int openPowerRequests = 0;
 
     // The interval of a timer that runs now; no real timer is set.
     std::optional<UINT> TimerInterval(HWND window, UINT_PTR id) const;

@@ -100,7 +100,8 @@ TEST_F(TrayIconTest, ARefusedIconIsTriedAgainByATimerOnTheWindow)
 
         EXPECT_EQ(tray.Add(window.get(), icon), c.added);
         EXPECT_EQ(tray.IsAdded(), c.added);
-        EXPECT_EQ(::KillTimer(window.get(), kTrayRetryTimerId) != FALSE, !c.added) << "a retry is set only when refused";
+        EXPECT_EQ(services.TimerInterval(window.get(), kTrayRetryTimerId).has_value(), !c.added)
+            << "a retry is set only when refused";
         EXPECT_EQ(services.tracedCalls, c.added ? std::vector<std::string>{} : std::vector<std::string>{"Shell_NotifyIconW"})
             << "a refusal leaves a trace";
 
@@ -115,6 +116,38 @@ TEST_F(TrayIconTest, ARefusedIconIsTriedAgainByATimerOnTheWindow)
         services.calls.clear();
         tray.OnRetryTimer();
         EXPECT_TRUE(services.calls.empty()) << "an icon that is there is not added again";
+    }
+}
+
+TEST_F(TrayIconTest, EachRefusedTryIsFollowedByAnotherUntilTheIconIsThereOrTheTriesRunOut)
+{
+    const struct {
+        const char* name;
+        int refusals;  // tries refused before the shell takes it
+        bool added;
+    } cases[] = {
+        {"refused twice, added at the third try", 2, true},
+        {"added at the last retry", CTrayIcon::kRetries, true},
+        {"never taken", CTrayIcon::kRetries + 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services = RecordingServices();
+        services.notifyIconAddResults.assign(static_cast<size_t>(c.refusals), FALSE);
+        services.notifyIconAddResults.push_back(TRUE);
+        services.notifyIconResult = FALSE;  // nor is a changed one there
+        CTrayIcon tray(app);
+        tray.Add(window.get(), icon);
+        int retries = 0;
+        // The timer as the window's WM_TIMER hands it on; one tick more than it may take.
+        while (retries <= CTrayIcon::kRetries && services.ElapseTimer(window.get(), kTrayRetryTimerId)) {
+            tray.OnRetryTimer();
+            ++retries;
+        }
+        EXPECT_EQ(tray.IsAdded(), c.added);
+        EXPECT_EQ(retries, std::min(c.refusals, CTrayIcon::kRetries));
+        EXPECT_FALSE(services.TimerInterval(window.get(), kTrayRetryTimerId)) << "retried on";
+        EXPECT_EQ(services.virtualClock, CTrayIcon::kRetryIntervalMs * static_cast<DWORD>(retries));
     }
 }
 
@@ -171,7 +204,6 @@ TEST_F(TrayIconTest, ABalloonIsAChangeOfTheIconShownOnceTheIconIsThere)
         services.calls.clear();
         tray.OnTaskbarCreated();
         EXPECT_EQ(services.calls, std::vector<std::wstring>{L"NotifyIcon add"}) << "shown once only";
-        ::KillTimer(window.get(), kTrayRetryTimerId);
     }
 }
 
@@ -184,7 +216,19 @@ TEST_F(TrayIconTest, TheMenuOpensAtTheCursorWithItsLabelAndTheChoiceReachesTheWi
     ASSERT_TRUE(::GetCursorPos(&cursor));
     services.menuChoice = ID_TRAY_SETTINGS;
 
+    services.calls.clear();
     tray.ShowMenu(L"first item");
+    // In front first, or the menu would not close at a click elsewhere; the
+    // message after it, or the next right click would find it stuck.
+    EXPECT_EQ(services.CallsStartingWith({L"SetForeground", L"PopupMenu", L"CursorPos"}),
+              (std::vector<std::wstring>{L"CursorPos", L"SetForeground " + HandleText(window.get()), L"PopupMenu"}));
+    bool nullPosted = false;
+    MSG message{};
+    while (::PeekMessageW(&message, window.get(), 0, 0, PM_REMOVE)) {
+        nullPosted = nullPosted || message.message == WM_NULL;
+        ::DispatchMessageW(&message);
+    }
+    EXPECT_TRUE(nullPosted) << "no WM_NULL after the menu";
     PumpThread();
 
     ASSERT_EQ(services.menus.size(), 1u);

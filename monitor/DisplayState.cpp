@@ -1,0 +1,53 @@
+#include "monitor/DisplayState.h"
+
+#include <cstring>
+
+CDisplayState::CDisplayState(const CAppContext& app)
+    : m_app(app)
+{
+}
+
+CDisplayState::~CDisplayState()
+{
+    Release();
+}
+
+void CDisplayState::Register(HWND window)
+{
+    ISystemServices& services = m_app.Services();
+    m_monitorPowerOnly = !services.IsWindows8OrLater();
+    m_registration = services.RegisterPowerSettingNotification(
+        window, m_monitorPowerOnly ? GUID_MONITOR_POWER_ON : GUID_CONSOLE_DISPLAY_STATE);
+    if (!m_registration)
+        services.TraceFailure("RegisterPowerSettingNotification", ::GetLastError());
+}
+
+bool CDisplayState::OnPowerBroadcast(WPARAM event, LPARAM data)
+{
+    if (event != PBT_POWERSETTINGCHANGE || !data)
+        return false;
+    const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(data);
+    const GUID& expected = m_monitorPowerOnly ? GUID_MONITOR_POWER_ON : GUID_CONSOLE_DISPLAY_STATE;
+    if (!IsEqualGUID(setting->PowerSetting, expected) || setting->DataLength < sizeof(DWORD))
+        return false;
+    DWORD value = 0;
+    std::memcpy(&value, setting->Data, sizeof value);
+    // Both settings say 0 for off and 1 for on; only the console's knows dimmed.
+    switch (value) {
+    case 0: m_state = DisplayPower::Off; return true;
+    case 1: m_state = DisplayPower::On; return true;
+    case 2:
+        if (m_monitorPowerOnly)
+            return false;
+        m_state = DisplayPower::Dimmed;
+        return true;
+    default: return false;
+    }
+}
+
+void CDisplayState::Release()
+{
+    if (m_registration)
+        m_app.Services().UnregisterPowerNotification(m_registration);
+    m_registration = nullptr;
+}
