@@ -130,6 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
     Locks, OffAtLockLeftAloneTest,
     ::testing::Values(LeftAloneCase{"UnlockedAfter300ms", WTS_SESSION_LOCK, false, 300, WTS_SESSION_UNLOCK, false},
                       LeftAloneCase{"AsleepAfter300ms", WTS_SESSION_LOCK, false, 300, PBT_APMSUSPEND, true},
+                      LeftAloneCase{"WokenAfter300ms", WTS_SESSION_LOCK, false, 300, PBT_APMRESUMEAUTOMATIC, true},
+                      LeftAloneCase{"SwitchedUserAfter300ms", WTS_SESSION_LOCK, false, 300, WTS_CONSOLE_DISCONNECT,
+                                    false},
                       LeftAloneCase{"Locked500msAfterAWake", PBT_APMRESUMESUSPEND, true, 500, WTS_SESSION_LOCK, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -170,4 +170,65 @@ TEST_F(StartupEntryTest, TickingLeavesOneEntryThatNoStartupAppsSwitchHoldsBack)
     }
 }
 
+// The box says what Windows will do, as Startup apps has it: an entry switched
+// off there starts nothing, and a save that leaves the box as it was keeps that.
+class StartupAppsBoxTest : public StartupEntryTest {
+protected:
+    const RunPlace kUser = {HKEY_CURRENT_USER, 0};
+    void PlantUserEntry()
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            WriteText(HKEY_CURRENT_USER, kRunKey, L"Quelmo", L"\"" + QuelmoExePath() + L"\"  hide"));
+        ASSERT_NO_FATAL_FAILURE(StoreSetting(L"Run", 1u));
+    }
+    void SwitchOff(const RunPlace& place)
+    {
+        ASSERT_NO_FATAL_FAILURE(WriteValue(place.root, StartupRecordKey(place), L"Quelmo", REG_BINARY,
+                                           kDisabledRecord.data(), static_cast<DWORD>(kDisabledRecord.size()),
+                                           KEY_WOW64_64KEY));
+    }
+    void ShowFromTray()
+    {
+        PostTray(WM_LBUTTONDOWN);
+        ASSERT_TRUE(WaitUntil([&] { return Visible(); }));
+    }
+};
+
+TEST_F(StartupAppsBoxTest, AnEntrySwitchedOffInStartupAppsShowsUnticked)
+{
+    ASSERT_NO_FATAL_FAILURE(PlantUserEntry());
+    ASSERT_NO_FATAL_FAILURE(SwitchOff(kUser));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_FALSE(Checked(kCheckRun)) << "Windows will not start it";
+    EXPECT_EQ(StoredDword(L"Run"), 1u) << "only looked at";
+}
+
+TEST_F(StartupAppsBoxTest, SwitchedOffWhileRunningHiddenShowsUntickedOnceShown)
+{
+    ASSERT_NO_FATAL_FAILURE(PlantUserEntry());
+    ASSERT_NO_FATAL_FAILURE(Start(L"hide"));
+    ASSERT_NO_FATAL_FAILURE(SwitchOff(kUser));
+    ASSERT_NO_FATAL_FAILURE(ShowFromTray());
+    EXPECT_FALSE(Checked(kCheckRun));
+}
+
+TEST_F(StartupAppsBoxTest, ASaveThatLeavesTheBoxAsItWasKeepsTheSwitchTheUserTurnedOff)
+{
+    ASSERT_NO_FATAL_FAILURE(TickRunAndSave());
+    const RunPlace own = {HKEY_LOCAL_MACHINE, QuelmoRegistryView()};
+    ASSERT_TRUE(MachineEntry().has_value());
+    ASSERT_NO_FATAL_FAILURE(ShowFromTray());
+    ASSERT_TRUE(Checked(kCheckRun));
+
+    // Task Manager switches it off while the window shows it ticked.
+    ASSERT_NO_FATAL_FAILURE(SwitchOff(own));
+    Type(L"7");
+    PressSave();
+    ASSERT_TRUE(WaitUntil([&] { return !Visible(); })) << "save did not hide the window";
+    EXPECT_EQ(MessageBoxWindow(), nullptr);
+    EXPECT_EQ(StoredDword(L"Spin"), 7u);
+    EXPECT_TRUE(RecordDisables(own)) << "the save switched the entry on again";
+    EXPECT_TRUE(MachineEntry().has_value());
+}
+
 }  // namespace
