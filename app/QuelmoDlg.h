@@ -55,10 +55,10 @@ private:
     // "Awake" as stored now, read at each command as "Lock" is.
     void BeforeMonitorOff() override
     {
-        if (m_settings.Awake())
+        if (m_settings.On<kAwakeSetting>())
             m_keepAwake.Hold(m_hWnd);
     }
-    bool OffAtLockChosen() override { return m_settings.OffAtLock() != FALSE; }
+    bool OffAtLockChosen() override { return m_settings.On<kOffAtLockSetting>(); }
 
     // What the program holds outside itself: the pending runs, the icon, the hot
     // key, the power request, the session notifications.

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Builds both release presets, checks them, and makes the files to hand out:
 #   build/packages/Quelmo-VERSION-win64.zip   Quelmo.exe, ReadMe.txt, ReadMe.zh-CN.txt, Changes.txt
-#                                             (CHANGELOG.md) and the four .reg files of packaging/,
+#                                             (CHANGELOG.md) and the .reg pair of each advanced setting,
 #                                             for 64-bit Windows
 #   build/packages/Quelmo-VERSION-win32.zip   the same for 32-bit Windows
 #   build/packages/Quelmo-VERSION-debug.zip   win64/ and win32/ Quelmo.exe.debug, for crash reports
@@ -42,6 +42,7 @@ make_zip() {  # make_zip ZIP DIR FILE...
     TZ=UTC zip -q -X -D -9 "$zipfile" "$@")
 }
 
+. scripts/lib/advanced-settings.sh
 for arch in win64 win32; do
   dir=$stage/$arch
   mkdir -p "$dir"
@@ -49,8 +50,9 @@ for arch in win64 win32; do
   # The texts as Notepad and Regedit read them, checked as they go into the zip.
   scripts/lib/stage-texts.sh "$PWD" "$version" "$arch" "$dir"
   tests/check-windows-text.sh "$dir"
+  # shellcheck disable=SC2046
   make_zip "$packages/Quelmo-$version-$arch.zip" "$dir" Quelmo.exe ReadMe.txt ReadMe.zh-CN.txt Changes.txt \
-    keep-awake-on.reg keep-awake-off.reg off-at-lock-on.reg off-at-lock-off.reg
+    $(advanced_settings "$PWD" | while read -r _ _ stem; do echo "$stem-on.reg $stem-off.reg"; done)
 done
 
 mkdir -p "$stage/debug/win64" "$stage/debug/win32"

@@ -4,12 +4,15 @@
 # (as Regedit writes them); valid in that encoding, with no second mark, every
 # line ended by CRLF and no @PLACEHOLDER@ left. A .reg starts with Regedit's
 # header line and names the program's settings key; an -on or -off file sets
-# its value to 1 or 0.
+# the one value of its advanced setting (app/SettingsTable.h) to 1 or 0, and
+# every advanced setting has both.
 # Usage: check-windows-text.sh DIR                 the files staged in DIR
 #        check-windows-text.sh --stage SOURCE_DIR  stages them first, as scripts/package.sh does
 set -eu
 [ $# -ge 1 ] || { echo "usage: check-windows-text.sh DIR | --stage SOURCE_DIR" >&2; exit 2; }
 export LC_ALL=C
+here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/scripts/lib/advanced-settings.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/quelmo-text.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -56,11 +59,14 @@ check_reg() {
   [ "$(head -n 1 "$text")" = "Windows Registry Editor Version 5.00$cr" ] || bad "$1" "no Regedit header line"
   grep -qxF "$key$cr" "$text" || bad "$1" "not for the key $key"
   case $1 in
-    *-on.reg) value=00000001 ;;
-    *-off.reg) value=00000000 ;;
+    *-on.reg) value=00000001 stem=$(basename "$1" -on.reg) ;;
+    *-off.reg) value=00000000 stem=$(basename "$1" -off.reg) ;;
     *) return 0 ;;
   esac
-  grep -qx "\"[A-Za-z]*\"=dword:$value$cr" "$text" || bad "$1" "sets no value to dword:$value"
+  name=$(advanced_settings "$here" | awk -v stem="$stem" '$3 == stem { print $1 }')
+  [ -n "$name" ] || { bad "$1" "no advanced setting has these files"; return 0; }
+  [ "$(grep -c '^"' "$text")" -eq 1 ] || bad "$1" "sets more or fewer values than one"
+  grep -qx "\"$name\"=dword:$value$cr" "$text" || bad "$1" "does not set \"$name\" to dword:$value"
 }
 
 txt=0 reg=0
@@ -71,5 +77,8 @@ for file in "$dir"/*; do
   esac
 done
 [ "$txt" -gt 0 ] && [ "$reg" -gt 0 ] || bad "$dir" "no .txt or no .reg files to check"
+for stem in $(advanced_settings "$here" | awk '{ print $3 }'); do
+  [ -f "$dir/$stem-on.reg" ] && [ -f "$dir/$stem-off.reg" ] || bad "$dir" "no $stem-on.reg and $stem-off.reg"
+done
 [ "$faults" -eq 0 ] || exit 1
 echo "ok: $txt .txt files UTF-8 and $reg .reg files UTF-16 LE, each with a byte order mark and CRLF"

@@ -2,13 +2,15 @@
 # Writes the text files a zip carries into DIR, as Windows reads them. The
 # read-mes and the change list, kept in the repository as UTF-8 with LF, become
 # UTF-8 with a byte order mark (which every Notepad reads right) and CRLF, with
-# @VERSION@ and @ARCH@ filled in; the .reg files, kept as Regedit writes them
-# (UTF-16 LE with a byte order mark, CRLF), are copied as they are.
+# @VERSION@ and @ARCH@ filled in. Each advanced setting of app/SettingsTable.h
+# gets its pair of .reg files, written as Regedit writes them (UTF-16 LE with a
+# byte order mark, CRLF): "-on" sets it to 1, "-off" to 0.
 # scripts/package.sh stages the zips with it; tests/check-windows-text.sh checks
 # what it writes.
 # Usage: stage-texts.sh SOURCE_DIR VERSION win64|win32 DIR
 set -eu
 source_dir=$1 version=$2 arch=$3 dir=$4
+. "$source_dir/scripts/lib/advanced-settings.sh"
 
 case $arch in
   win64) english="for 64-bit Windows" chinese="适用于 64 位 Windows" ;;
@@ -24,6 +26,13 @@ to_windows() {  # to_windows SOURCE TARGET PLATFORM
 to_windows packaging/ReadMe.txt ReadMe.txt "$english"
 to_windows packaging/ReadMe.zh-CN.txt ReadMe.zh-CN.txt "$chinese"
 to_windows CHANGELOG.md Changes.txt "$english"
-for reg in keep-awake-on keep-awake-off off-at-lock-on off-at-lock-off; do
-  cp "$source_dir/packaging/$reg.reg" "$dir/"
+# NAME SECTION STEM, one line for each advanced setting of the table.
+advanced_settings "$source_dir" | while read -r name section stem; do
+  for state in on off; do
+    [ $state = on ] && value=00000001 || value=00000000
+    { printf '\377\376'
+      printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quelmo\\Quelmo\\%s]\r\n"%s"=dword:%s\r\n\r\n' \
+        "$section" "$name" $value | iconv -f UTF-8 -t UTF-16LE
+    } >"$dir/$stem-$state.reg"
+  done
 done

@@ -40,7 +40,7 @@ TEST_F(SettingsPartTest, EachValueIsReadUnderItsOwnNameAndPlace)
 {
     EXPECT_EQ(settings.Lock(), FALSE);
     EXPECT_EQ(settings.Run(), FALSE);
-    EXPECT_EQ(settings.Awake(), FALSE);
+    EXPECT_EQ(settings.Number<kAwakeSetting>(), FALSE);
     EXPECT_EQ(settings.Spin(), 0);
     EXPECT_EQ(settings.Hot(), L"");
     EXPECT_EQ(settings.Directory(), L"");
@@ -59,7 +59,7 @@ TEST_F(SettingsPartTest, EachValueIsReadUnderItsOwnNameAndPlace)
 
     EXPECT_EQ(settings.Lock(), 1);
     EXPECT_EQ(settings.Run(), 2);
-    EXPECT_EQ(settings.Awake(), 3);
+    EXPECT_EQ(settings.Number<kAwakeSetting>(), 3);
     EXPECT_EQ(settings.Spin(), -5);
     EXPECT_EQ(settings.Hot(), L"ALT+V");
     EXPECT_EQ(settings.Directory(), program);
