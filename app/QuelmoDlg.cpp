@@ -9,6 +9,19 @@
 
 namespace {
 
+// The parts share the window's timers: no two may have one identifier.
+constexpr UINT_PTR kTimerIds[] = {CTrayIcon::kTimerId, CMonitorOff::kTimerId, CKeepAwake::kTimerId,
+                                  COffAtLock::kRetryTimerId, COffAtLock::kLockTimerId};
+constexpr bool Distinct(const UINT_PTR* ids, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t j = i + 1; j < count; ++j)
+            if (ids[i] == ids[j])
+                return false;
+    return true;
+}
+static_assert(Distinct(kTimerIds, std::size(kTimerIds)), "two parts share a timer identifier");
+
 INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM)
 {
     if (message == WM_INITDIALOG)
@@ -114,19 +127,11 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         result = OnTrayNotify(wParam, lParam);
         return true;
     case WM_TIMER:
-        if (wParam == kTrayRetryTimerId)
-            m_trayIcon.OnRetryTimer();
-        else if (wParam == kMonitorOffTimerId)
-            m_monitorOff.OnTimer();
-        else if (wParam == kKeepAwakeTimerId)
-            m_keepAwake.OnTimer();
-        else if (wParam == kSessionRetryTimerId)
-            m_offAtLock.OnRetryTimer();
-        else if (wParam == kOffAtLockTimerId)
-            m_offAtLock.OnLockTimer();
-        else
-            break;
-        return true;
+        // Each part knows its own timers.
+        if (m_trayIcon.OnTimer(wParam) || m_monitorOff.OnTimer(wParam) || m_keepAwake.OnTimer(wParam) ||
+            m_offAtLock.OnTimer(wParam))
+            return true;
+        break;
     case WM_QUERYENDSESSION:
         // Nothing to save: the session may end.
         result = TRUE;

@@ -46,7 +46,7 @@ void CKeepAwake::Hold(HWND window)
     // The wait counts from the latest command. Without a timer nothing would end
     // a request for a display that stays on, so none is kept.
     ISystemServices& services = m_app.Services();
-    if (!services.StartTimer(m_window, kKeepAwakeTimerId, kNoOffWaitMs)) {
+    if (!services.StartTimer(m_window, kTimerId, kNoOffWaitMs)) {
         services.TraceFailure("SetTimer", ::GetLastError());
         Release();
     }
@@ -58,7 +58,7 @@ void CKeepAwake::OnDisplayState(DisplayPower state)
         return;
     if (state == DisplayPower::Off) {
         m_displayWentOff = true;
-        m_app.Services().StopTimer(m_window, kKeepAwakeTimerId);
+        m_app.Services().StopTimer(m_window, kTimerId);
     } else if (state == DisplayPower::On && m_displayWentOff) {
         // Dimmed is not on yet.
         Release();
@@ -70,7 +70,7 @@ void CKeepAwake::Release()
     if (!m_held)
         return;
     ISystemServices& services = m_app.Services();
-    services.StopTimer(m_window, kKeepAwakeTimerId);
+    services.StopTimer(m_window, kTimerId);
     if (m_request) {
         services.ClearPowerRequest(m_request);
         services.ClosePowerRequest(m_request);

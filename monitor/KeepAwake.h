@@ -10,7 +10,6 @@
 
 #include "monitor/DisplayState.h"
 #include "platform/AppContext.h"
-#include "platform/TimerIds.h"
 
 class CKeepAwake {
 public:
@@ -24,8 +23,18 @@ public:
     void Hold(HWND window);
     // A state the display reported.
     void OnDisplayState(DisplayPower state);
-    // The window's WM_TIMER for kKeepAwakeTimerId: the display did not go off.
+    // Its timer on the window; each part's identifier is its own.
+    static constexpr UINT_PTR kTimerId = 3;
+    // The window's WM_TIMER for kTimerId: the display did not go off.
     void OnTimer() { Release(); }
+    // The window's WM_TIMER: false when the timer is not this part's.
+    bool OnTimer(UINT_PTR id)
+    {
+        if (id != kTimerId)
+            return false;
+        OnTimer();
+        return true;
+    }
     void Release();
     bool IsHeld() const { return m_held; }
 

@@ -27,7 +27,7 @@ void CMonitorOff::StartNext()
     m_hotKey = m_queued.front();
     m_queued.erase(m_queued.begin());
     // The delay the window holds now, not the one it held at the press.
-    if (m_app.Services().StartTimer(m_window, kMonitorOffTimerId, MonitorOffWaitMs(m_owner.DelaySeconds()))) {
+    if (m_app.Services().StartTimer(m_window, kTimerId, MonitorOffWaitMs(m_owner.DelaySeconds()))) {
         m_phase = Phase::Waiting;
         return;
     }
@@ -50,7 +50,7 @@ void CMonitorOff::OnTimer()
     case Phase::Waiting:
         // Letting go of a key still held would wake the display straight away.
         if (m_hotKey != 0 && KeysHeld() &&
-            m_app.Services().StartTimer(m_window, kMonitorOffTimerId, kKeyPollMs)) {
+            m_app.Services().StartTimer(m_window, kTimerId, kKeyPollMs)) {
             m_phase = Phase::KeysHeld;
             m_keyPollsLeft = kKeyWaitMs / kKeyPollMs;
             return;
@@ -72,7 +72,7 @@ void CMonitorOff::OnTimer()
 void CMonitorOff::Finish()
 {
     ISystemServices& services = m_app.Services();
-    services.StopTimer(m_window, kMonitorOffTimerId);
+    services.StopTimer(m_window, kTimerId);
     // Requests that come while the command is handled queue behind it.
     m_phase = Phase::Sending;
     SendCommand(true);
@@ -108,7 +108,7 @@ void CMonitorOff::SendCommand(bool lockChoiceCounts)
 void CMonitorOff::Cancel()
 {
     if (m_phase != Phase::Idle)
-        m_app.Services().StopTimer(m_window, kMonitorOffTimerId);
+        m_app.Services().StopTimer(m_window, kTimerId);
     m_phase = Phase::Idle;
     m_queued.clear();
 }

@@ -8,7 +8,6 @@
 // which starts its whole wait once the run before it has switched the display off.
 
 #include "platform/AppContext.h"
-#include "platform/TimerIds.h"
 
 #include <optional>
 #include <vector>
@@ -40,8 +39,18 @@ public:
     // hotKey is the key pressed with ALT: the display goes off only once both
     // are let go. 0 (a menu pick) waits for no keys.
     void Request(HWND window, UINT hotKey = 0);
-    // The window's WM_TIMER for kMonitorOffTimerId.
+    // Its timer on the window; each part's identifier is its own.
+    static constexpr UINT_PTR kTimerId = 2;
+    // The window's WM_TIMER for kTimerId.
     void OnTimer();
+    // The window's WM_TIMER: false when the timer is not this part's.
+    bool OnTimer(UINT_PTR id)
+    {
+        if (id != kTimerId)
+            return false;
+        OnTimer();
+        return true;
+    }
     // Drops the run under way and every queued one.
     void Cancel();
     bool IsPending() const { return m_phase != Phase::Idle; }

@@ -33,7 +33,7 @@ void COffAtLock::Register(HWND window)
     const DWORD error = ::GetLastError();
     // Any other refusal will not go away by asking again.
     if (error == RPC_S_INVALID_BINDING && m_retriesLeft > 0 &&
-        (m_retrying || services.StartTimer(window, kSessionRetryTimerId, kRetryMs))) {
+        (m_retrying || services.StartTimer(window, kRetryTimerId, kRetryMs))) {
         --m_retriesLeft;
         m_retrying = true;
         return;
@@ -46,7 +46,7 @@ void COffAtLock::Register(HWND window)
 void COffAtLock::StopRetries()
 {
     if (m_retrying)
-        m_app.Services().StopTimer(m_window, kSessionRetryTimerId);
+        m_app.Services().StopTimer(m_window, kRetryTimerId);
     m_retrying = false;
 }
 
@@ -94,7 +94,7 @@ void COffAtLock::OnSessionChange(WPARAM event)
     // The lock screen already has the keys, and the user chose to lock: no
     // delay, no wait for keys, no second lock.
     ISystemServices& services = m_app.Services();
-    if (services.StartTimer(m_window, kOffAtLockTimerId, kWaitMs))
+    if (services.StartTimer(m_window, kLockTimerId, kWaitMs))
         m_pending = true;
     else
         services.TraceFailure("SetTimer", ::GetLastError());
@@ -131,7 +131,7 @@ void COffAtLock::OnLockTimer()
 void COffAtLock::CancelPending()
 {
     if (m_pending)
-        m_app.Services().StopTimer(m_window, kOffAtLockTimerId);
+        m_app.Services().StopTimer(m_window, kLockTimerId);
     m_pending = false;
 }
 

@@ -11,7 +11,6 @@
 #include "monitor/DisplayState.h"
 #include "monitor/MonitorOff.h"
 #include "platform/AppContext.h"
-#include "platform/TimerIds.h"
 
 #include <optional>
 
@@ -39,9 +38,23 @@ public:
     void OnSessionChange(WPARAM event);
     // The window's WM_POWERBROADCAST.
     void OnPowerBroadcast(WPARAM event);
-    // The window's WM_TIMER for kSessionRetryTimerId and kOffAtLockTimerId.
+    // Its timers on the window; each part's identifiers are its own.
+    static constexpr UINT_PTR kRetryTimerId = 4;
+    static constexpr UINT_PTR kLockTimerId = 5;
+    // The window's WM_TIMER for kRetryTimerId and kLockTimerId.
     void OnRetryTimer();
     void OnLockTimer();
+    // The window's WM_TIMER: false when the timer is not this part's.
+    bool OnTimer(UINT_PTR id)
+    {
+        if (id == kRetryTimerId)
+            OnRetryTimer();
+        else if (id == kLockTimerId)
+            OnLockTimer();
+        else
+            return false;
+        return true;
+    }
     // Drops a pending second and the registration.
     void Release();
     // The session ends and takes the registration with it: the second is

@@ -74,14 +74,14 @@ bool CTrayIcon::AddRecord()
     // A shell that timed out may have added the icon all the same: then it takes a change.
     m_added = services.NotifyIcon(NIM_ADD, m_nid) != FALSE || services.NotifyIcon(NIM_MODIFY, m_nid) != FALSE;
     if (m_added) {
-        services.StopTimer(m_nid.hWnd, kTrayRetryTimerId);
+        services.StopTimer(m_nid.hWnd, kTimerId);
         ShowPendingBalloon();
         return true;
     }
     services.TraceFailure("Shell_NotifyIconW", ::GetLastError());
     if (m_retriesLeft > 0) {
         --m_retriesLeft;
-        if (!services.StartTimer(m_nid.hWnd, kTrayRetryTimerId, kRetryIntervalMs))
+        if (!services.StartTimer(m_nid.hWnd, kTimerId, kRetryIntervalMs))
             services.TraceFailure("SetTimer", ::GetLastError());
     }
     return false;
@@ -92,7 +92,7 @@ void CTrayIcon::OnRetryTimer()
     // One shot: nothing runs again unless this try fails too, so an idle program stays idle.
     if (!m_nid.hWnd)
         return;
-    m_app.Services().StopTimer(m_nid.hWnd, kTrayRetryTimerId);
+    m_app.Services().StopTimer(m_nid.hWnd, kTimerId);
     if (!m_added)
         AddRecord();
 }
@@ -110,7 +110,7 @@ void CTrayIcon::Remove()
     // The record still names the window and identifier, which is all the shell needs,
     // even once the window itself is gone.
     if (m_nid.hWnd) {
-        m_app.Services().StopTimer(m_nid.hWnd, kTrayRetryTimerId);
+        m_app.Services().StopTimer(m_nid.hWnd, kTimerId);
         m_app.Services().NotifyIcon(NIM_DELETE, m_nid);
     }
     m_nid.hWnd = nullptr;
@@ -120,7 +120,7 @@ void CTrayIcon::Remove()
 void CTrayIcon::Abandon()
 {
     if (m_nid.hWnd)
-        m_app.Services().StopTimer(m_nid.hWnd, kTrayRetryTimerId);
+        m_app.Services().StopTimer(m_nid.hWnd, kTimerId);
     m_nid.hWnd = nullptr;
     m_added = false;
 }

@@ -4,7 +4,6 @@
 // and its popup menu.
 
 #include "platform/AppContext.h"
-#include "platform/TimerIds.h"
 
 #include <shellapi.h>
 
@@ -52,6 +51,17 @@ public:
     // The tray menu at the cursor, its first item labelled; the item chosen comes
     // to the window as WM_COMMAND.
     void ShowMenu(const std::wstring& monitorOffLabel) const;
+
+    // Its timer on the window; each part's identifier is its own.
+    static constexpr UINT_PTR kTimerId = 1;
+    // The window's WM_TIMER: false when the timer is not this part's.
+    bool OnTimer(UINT_PTR id)
+    {
+        if (id != kTimerId)
+            return false;
+        OnRetryTimer();
+        return true;
+    }
 
     static constexpr UINT kRetryIntervalMs = 3000;
     static constexpr int kRetries = 40;  // two minutes

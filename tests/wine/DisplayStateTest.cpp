@@ -118,7 +118,7 @@ TEST_F(DisplayStateTest, TheWindowFollowsTheDisplayFromStartToExitWithOneRegistr
     EXPECT_EQ(services.CallsStartingWith(L"RegisterPowerSetting"), std::vector<std::wstring>{RegisterDisplayCall(window)});
     // Keep-awake reads it and registers nothing of its own.
     Command(ID_TRAY_MONITOR_OFF);
-    ASSERT_TRUE(services.ElapseTimer(window, kMonitorOffTimerId));
+    ASSERT_TRUE(services.ElapseTimer(window, CMonitorOff::kTimerId));
     EXPECT_EQ(services.CallsStartingWith(L"RegisterPowerSetting").size(), 1u);
     Command(ID_TRAY_EXIT);
     EXPECT_EQ(RunModalLoop(), IDCANCEL);

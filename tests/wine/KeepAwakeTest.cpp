@@ -13,7 +13,7 @@ namespace {
 
 std::wstring KeepAwakeTimerCall()
 {
-    return L"Timer " + std::to_wstring(kKeepAwakeTimerId) + L" " + std::to_wstring(CKeepAwake::kNoOffWaitMs);
+    return L"Timer " + std::to_wstring(CKeepAwake::kTimerId) + L" " + std::to_wstring(CKeepAwake::kNoOffWaitMs);
 }
 const std::wstring kStayAwake = L"ExecutionState 80000001";
 const std::wstring kSleepAgain = L"ExecutionState 80000000";
@@ -26,11 +26,11 @@ const std::initializer_list<std::wstring_view> kPowerCalls = {
 // The part with the display's state it reads, both fed as the main window feeds them.
 class KeepAwakePartTest : public PartTest {
 protected:
-    bool TimerRuns() const { return services.TimerInterval(window.get(), kKeepAwakeTimerId).has_value(); }
+    bool TimerRuns() const { return services.TimerInterval(window.get(), CKeepAwake::kTimerId).has_value(); }
     // The wait passes: the window gets its WM_TIMER, which the main window hands on.
     bool Elapse()
     {
-        if (!services.ElapseTimer(window.get(), kKeepAwakeTimerId))
+        if (!services.ElapseTimer(window.get(), CKeepAwake::kTimerId))
             return false;
         keepAwake.OnTimer();
         return true;
@@ -230,7 +230,7 @@ protected:
     void SwitchOff()
     {
         Command(ID_TRAY_MONITOR_OFF);
-        ASSERT_TRUE(services.ElapseTimer(Window(), kMonitorOffTimerId));
+        ASSERT_TRUE(services.ElapseTimer(Window(), CMonitorOff::kTimerId));
     }
     void Report(DWORD state)
     {
@@ -238,7 +238,7 @@ protected:
         ::SendMessageW(Window(), WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, setting.get());
     }
     std::vector<std::wstring> PowerCalls() const { return services.CallsStartingWith(kPowerCalls); }
-    bool Held() const { return services.TimerInterval(Window(), kKeepAwakeTimerId).has_value(); }
+    bool Held() const { return services.TimerInterval(Window(), CKeepAwake::kTimerId).has_value(); }
 };
 
 TEST_F(KeepAwakeTest, TheStoredAwakeAtEachCommandDecidesJustBeforeTheDisplayGoesOff)
@@ -264,7 +264,7 @@ TEST_F(KeepAwakeTest, TheStoredAwakeAtEachCommandDecidesJustBeforeTheDisplayGoes
         EXPECT_EQ(services.calls, expected);
         if (c.keeps) {
             services.calls.clear();
-            ASSERT_TRUE(services.ElapseTimer(Window(), kKeepAwakeTimerId));
+            ASSERT_TRUE(services.ElapseTimer(Window(), CKeepAwake::kTimerId));
             EXPECT_EQ(PowerCalls(), kRequestGiven);
         }
         EXPECT_FALSE(Held());
@@ -294,7 +294,7 @@ TEST_F(KeepAwakeTest, TheDisplayStateReachesItThroughTheWindow)
         const std::vector<std::wstring> given = {kSleepAgain};
         EXPECT_EQ(PowerCalls(), c.released ? given : std::vector<std::wstring>{});
         // What is still held ends with its wait, or with the display back on.
-        if (!c.released && !services.ElapseTimer(Window(), kKeepAwakeTimerId))
+        if (!c.released && !services.ElapseTimer(Window(), CKeepAwake::kTimerId))
             Report(kDisplayOn);
         EXPECT_EQ(services.CallsStartingWith(L"ExecutionState"), std::vector<std::wstring>{kSleepAgain});
     }

@@ -18,12 +18,12 @@ protected:
     // main window would hand to the action. False when no timer runs.
     bool Elapse()
     {
-        if (!services.ElapseTimer(window.get(), kMonitorOffTimerId))
+        if (!services.ElapseTimer(window.get(), CMonitorOff::kTimerId))
             return false;
         action.OnTimer();
         return true;
     }
-    bool TimerRuns() const { return services.TimerInterval(window.get(), kMonitorOffTimerId).has_value(); }
+    bool TimerRuns() const { return services.TimerInterval(window.get(), CMonitorOff::kTimerId).has_value(); }
     std::wstring Sent() const { return MonitorOffCall(window.get()); }
 
     TestWindow window;
@@ -157,7 +157,7 @@ TEST_F(MonitorOffPartTest, KeysStillDownPutTheCommandOffUntilTheyAreLetGo)
         if (c.waits) {
             // Still held for a while: looked at again and again, nothing sent.
             for (int poll = 0; poll < 3; ++poll) {
-                EXPECT_EQ(services.TimerInterval(window.get(), kMonitorOffTimerId),
+                EXPECT_EQ(services.TimerInterval(window.get(), CMonitorOff::kTimerId),
                           std::optional<UINT>(CMonitorOff::kKeyPollMs));
                 ASSERT_TRUE(Elapse());
             }
@@ -198,7 +198,7 @@ TEST_F(MonitorOffPartTest, RequestsDuringARunQueueOneRunEachWithTheDelayOfItsSta
     ASSERT_TRUE(Elapse());
     services.keysDown = {VK_F3};  // the third run waits for its own key
     ASSERT_TRUE(Elapse());
-    EXPECT_EQ(services.TimerInterval(window.get(), kMonitorOffTimerId), std::optional<UINT>(CMonitorOff::kKeyPollMs));
+    EXPECT_EQ(services.TimerInterval(window.get(), CMonitorOff::kTimerId), std::optional<UINT>(CMonitorOff::kKeyPollMs));
     services.keysDown.clear();
     ASSERT_TRUE(Elapse());
 
@@ -265,9 +265,9 @@ TEST_F(MonitorOffPartTest, APendingRunGoesWithTheObject)
     {
         CMonitorOff doomed(app, *this);
         doomed.Request(own.get());
-        ASSERT_TRUE(services.TimerInterval(own.get(), kMonitorOffTimerId).has_value());
+        ASSERT_TRUE(services.TimerInterval(own.get(), CMonitorOff::kTimerId).has_value());
     }
-    EXPECT_FALSE(services.TimerInterval(own.get(), kMonitorOffTimerId).has_value());
+    EXPECT_FALSE(services.TimerInterval(own.get(), CMonitorOff::kTimerId).has_value());
 }
 
 // ---- on the main window ----
@@ -303,13 +303,13 @@ TEST_F(MonitorOffTest, TheTrayCommandWaitsThenSwitchesOffThenLocksByTheStoredCho
 
         Command(ID_TRAY_MONITOR_OFF);
         EXPECT_EQ(services.calls, std::vector<std::wstring>{MonitorOffTimerCall(c.expectedWait)});
-        ASSERT_TRUE(services.ElapseTimer(Window(), kMonitorOffTimerId));
+        ASSERT_TRUE(services.ElapseTimer(Window(), CMonitorOff::kTimerId));
 
         std::vector<std::wstring> expected = {MonitorOffTimerCall(c.expectedWait), MonitorOffCall(Window())};
         if (c.locks)
             expected.push_back(L"Lock");
         EXPECT_EQ(services.calls, expected);
-        EXPECT_FALSE(services.TimerInterval(Window(), kMonitorOffTimerId));
+        EXPECT_FALSE(services.TimerInterval(Window(), CMonitorOff::kTimerId));
         CloseDialog();
     }
 }
@@ -320,7 +320,7 @@ TEST_F(MonitorOffTest, AFailedLockShowsABalloonFromTheIcon)
     OpenDialog();
     services.lockResult = FALSE;
     Command(ID_TRAY_MONITOR_OFF);
-    ASSERT_TRUE(services.ElapseTimer(Window(), kMonitorOffTimerId));
+    ASSERT_TRUE(services.ElapseTimer(Window(), CMonitorOff::kTimerId));
 
     ASSERT_FALSE(services.iconRecords.empty());
     const NOTIFYICONDATAW& balloon = services.iconRecords.back();
@@ -333,7 +333,7 @@ TEST_F(MonitorOffTest, AFailedLockShowsABalloonFromTheIcon)
     services.lockResult = TRUE;
     const size_t records = services.iconRecords.size();
     Command(ID_TRAY_MONITOR_OFF);
-    ASSERT_TRUE(services.ElapseTimer(Window(), kMonitorOffTimerId));
+    ASSERT_TRUE(services.ElapseTimer(Window(), CMonitorOff::kTimerId));
     EXPECT_EQ(services.iconRecords.size(), records);
 }
 
@@ -349,13 +349,13 @@ TEST_F(MonitorOffTest, AnyHotKeyMessageStartsARunAndPressesDuringItFollowOneByOn
     Pump();
     EXPECT_EQ(services.calls, std::vector<std::wstring>{MonitorOffTimerCall(3000)});
 
-    ASSERT_TRUE(services.ElapseTimer(Window(), kMonitorOffTimerId));
-    ASSERT_TRUE(services.ElapseTimer(Window(), kMonitorOffTimerId));
+    ASSERT_TRUE(services.ElapseTimer(Window(), CMonitorOff::kTimerId));
+    ASSERT_TRUE(services.ElapseTimer(Window(), CMonitorOff::kTimerId));
     const std::vector<std::wstring> twoRuns = {MonitorOffTimerCall(3000), MonitorOffCall(Window()), L"Lock",
                                                MonitorOffTimerCall(3000), MonitorOffCall(Window()), L"Lock"};
     EXPECT_EQ(services.calls, twoRuns);
     EXPECT_EQ(services.virtualClock, 6000u);
-    EXPECT_FALSE(services.TimerInterval(Window(), kMonitorOffTimerId));
+    EXPECT_FALSE(services.TimerInterval(Window(), CMonitorOff::kTimerId));
 }
 
 TEST_F(MonitorOffTest, TheKeyOfThePressIsTheOneWaitedFor)
@@ -364,12 +364,12 @@ TEST_F(MonitorOffTest, TheKeyOfThePressIsTheOneWaitedFor)
     ::PostMessageW(Window(), WM_HOTKEY, 0, MAKELPARAM(MOD_ALT, VK_F4));
     Pump();
     services.keysDown = {VK_F4};
-    ASSERT_TRUE(services.ElapseTimer(Window(), kMonitorOffTimerId));
-    EXPECT_EQ(services.TimerInterval(Window(), kMonitorOffTimerId), std::optional<UINT>(CMonitorOff::kKeyPollMs));
+    ASSERT_TRUE(services.ElapseTimer(Window(), CMonitorOff::kTimerId));
+    EXPECT_EQ(services.TimerInterval(Window(), CMonitorOff::kTimerId), std::optional<UINT>(CMonitorOff::kKeyPollMs));
     EXPECT_EQ(services.CallsStartingWith(L"MonitorOff"), std::vector<std::wstring>{});
 
     services.keysDown.clear();
-    ASSERT_TRUE(services.ElapseTimer(Window(), kMonitorOffTimerId));
+    ASSERT_TRUE(services.ElapseTimer(Window(), CMonitorOff::kTimerId));
     EXPECT_EQ(services.CallsStartingWith(L"MonitorOff"), std::vector<std::wstring>{MonitorOffCall(Window())});
 }
 
@@ -391,7 +391,7 @@ TEST_F(MonitorOffTest, ExitDuringAWaitDropsTheRunAndWhatIsQueued)
     const HWND closed = Window();
     dialog->DestroyWindow();
 
-    EXPECT_FALSE(services.TimerInterval(closed, kMonitorOffTimerId)) << "a timer outlived the window";
+    EXPECT_FALSE(services.TimerInterval(closed, CMonitorOff::kTimerId)) << "a timer outlived the window";
     EXPECT_EQ(services.CallsStartingWith({L"MonitorOff", L"Lock"}), std::vector<std::wstring>{});
 }
 
@@ -405,7 +405,7 @@ TEST_F(MonitorOffTest, TheSessionEndingIsAnsweredAtOnceAndCleansUpAsTheExitDoes)
     EXPECT_EQ(::SendMessageW(Window(), WM_QUERYENDSESSION, 0, 0), TRUE);
     // Another program said no: the session goes on, and so does the run.
     ::SendMessageW(Window(), WM_ENDSESSION, FALSE, 0);
-    EXPECT_TRUE(services.TimerInterval(Window(), kMonitorOffTimerId));
+    EXPECT_TRUE(services.TimerInterval(Window(), CMonitorOff::kTimerId));
     EXPECT_FALSE(dialog->IsModalLoopEnded());
     EXPECT_EQ(services.calls, std::vector<std::wstring>{});
 
@@ -413,7 +413,7 @@ TEST_F(MonitorOffTest, TheSessionEndingIsAnsweredAtOnceAndCleansUpAsTheExitDoes)
     // for the icon, the session services for their notifications.
     const HWND window = Window();
     ::SendMessageW(window, WM_ENDSESSION, TRUE, 0);
-    EXPECT_FALSE(services.TimerInterval(window, kMonitorOffTimerId));
+    EXPECT_FALSE(services.TimerInterval(window, CMonitorOff::kTimerId));
     EXPECT_EQ(services.calls, std::vector<std::wstring>{UnregisterCall(window)});
     EXPECT_TRUE(dialog->IsModalLoopEnded());
     EXPECT_EQ(RunModalLoop(), IDCANCEL);

@@ -10,8 +10,8 @@
 
 namespace {
 
-std::wstring RetryTimerCall() { return L"Timer " + std::to_wstring(kSessionRetryTimerId) + L" 3000"; }
-std::wstring LockTimerCall() { return L"Timer " + std::to_wstring(kOffAtLockTimerId) + L" 1000"; }
+std::wstring RetryTimerCall() { return L"Timer " + std::to_wstring(COffAtLock::kRetryTimerId) + L" 3000"; }
+std::wstring LockTimerCall() { return L"Timer " + std::to_wstring(COffAtLock::kLockTimerId) + L" 1000"; }
 
 // The part on a plain window, with the monitor-off action it switches off through.
 class OffAtLockPartTest : public PartTest, protected IMonitorOffOwner, protected IOffAtLockOwner {
@@ -22,14 +22,14 @@ protected:
     // The second passes: the window gets its WM_TIMER, which the main window hands on.
     bool ElapseSecond()
     {
-        if (!services.ElapseTimer(w(), kOffAtLockTimerId))
+        if (!services.ElapseTimer(w(), COffAtLock::kLockTimerId))
             return false;
         offAtLock.OnLockTimer();
         return true;
     }
     bool ElapseRetry()
     {
-        if (!services.ElapseTimer(w(), kSessionRetryTimerId))
+        if (!services.ElapseTimer(w(), COffAtLock::kRetryTimerId))
             return false;
         offAtLock.OnRetryTimer();
         return true;
@@ -39,7 +39,7 @@ protected:
     {
         lockChosen = true;
         monitorOff.Request(w());
-        ASSERT_TRUE(services.ElapseTimer(w(), kMonitorOffTimerId));
+        ASSERT_TRUE(services.ElapseTimer(w(), CMonitorOff::kTimerId));
         monitorOff.OnTimer();
         ASSERT_EQ(services.CallsStartingWith(L"Lock").size(), 1u);
     }
@@ -99,7 +99,7 @@ TEST_F(OffAtLockPartTest, ARegistrationRefusedWhileTheSessionServicesStartIsAske
         EXPECT_EQ(services.tracedErrors, c.traced) << "one line once it is given up";
         EXPECT_EQ(services.tracedCalls, std::vector<std::string>(c.traced.size(), "WTSRegisterSessionNotification"));
         EXPECT_EQ(offAtLock.IsRegistered(), c.registered);
-        EXPECT_FALSE(services.TimerInterval(w(), kSessionRetryTimerId)) << "the retries go on";
+        EXPECT_FALSE(services.TimerInterval(w(), COffAtLock::kRetryTimerId)) << "the retries go on";
 
         offAtLock.Release();
         EXPECT_EQ(services.CallsStartingWith(L"UnregisterSession"),
@@ -111,9 +111,9 @@ TEST_F(OffAtLockPartTest, ReleaseWhileItStillRetriesStopsTheRetries)
 {
     services.sessionRegistrationErrors = {RPC_S_INVALID_BINDING};
     offAtLock.Register(w());
-    ASSERT_TRUE(services.TimerInterval(w(), kSessionRetryTimerId));
+    ASSERT_TRUE(services.TimerInterval(w(), COffAtLock::kRetryTimerId));
     offAtLock.Release();
-    EXPECT_FALSE(services.TimerInterval(w(), kSessionRetryTimerId));
+    EXPECT_FALSE(services.TimerInterval(w(), COffAtLock::kRetryTimerId));
     EXPECT_EQ(services.CallsStartingWith(L"UnregisterSession"), std::vector<std::wstring>{});
 }
 
@@ -126,7 +126,7 @@ TEST_F(OffAtLockPartTest, ALockSwitchesTheDisplayOffASecondLaterWithNeitherTheDe
     EXPECT_EQ(services.calls, std::vector<std::wstring>{LockTimerCall()});
     ASSERT_TRUE(ElapseSecond());
     EXPECT_EQ(services.calls, (std::vector<std::wstring>{LockTimerCall(), L"before", MonitorOffCall(w())}));
-    EXPECT_FALSE(services.TimerInterval(w(), kOffAtLockTimerId));
+    EXPECT_FALSE(services.TimerInterval(w(), COffAtLock::kLockTimerId));
     EXPECT_FALSE(offAtLock.IsPending());
 }
 
@@ -136,7 +136,7 @@ TEST_F(OffAtLockPartTest, ExitWhileTheSecondRunsSwitchesNothingOff)
     Lock();
     ASSERT_TRUE(offAtLock.IsPending());
     offAtLock.Release();
-    EXPECT_FALSE(services.TimerInterval(w(), kOffAtLockTimerId));
+    EXPECT_FALSE(services.TimerInterval(w(), COffAtLock::kLockTimerId));
     EXPECT_EQ(services.CallsStartingWith(L"UnregisterSession"), std::vector<std::wstring>{UnregisterSessionCall(w())});
     offAtLock.OnLockTimer();  // a tick already queued
     EXPECT_EQ(Commands(), std::vector<std::wstring>{});
@@ -179,7 +179,7 @@ TEST_P(OffAtLockCaseTest, LocksItMustLeaveAlone)
     ElapseSecond();
     EXPECT_EQ(services.CallsStartingWith(L"MonitorOff").size(), before + (GetParam().switchesOff ? 1 : 0));
     EXPECT_EQ(services.CallsStartingWith(L"Lock").size(), locks) << "the session is locked already";
-    EXPECT_FALSE(services.TimerInterval(w(), kOffAtLockTimerId));
+    EXPECT_FALSE(services.TimerInterval(w(), COffAtLock::kLockTimerId));
 }
 
 using T = OffAtLockCaseTest;
@@ -238,18 +238,18 @@ TEST_F(OffAtLockTest, TheWindowRegistersAtStartWhateverIsStoredAndUnregistersAtE
     EXPECT_EQ(services.CallsStartingWith(L"RegisterSession"), std::vector<std::wstring>{RegisterSessionCall(Window())});
     PostSessionChange(Window(), WTS_SESSION_LOCK);
     Pump();
-    EXPECT_FALSE(services.TimerInterval(Window(), kOffAtLockTimerId)) << "no OffAtLock stored";
+    EXPECT_FALSE(services.TimerInterval(Window(), COffAtLock::kLockTimerId)) << "no OffAtLock stored";
 
     // Stored while the program runs: the next lock acts, and exit within its second drops it.
     SetProfileDword(L"OffAtLock", 1);
     PostSessionChange(Window(), WTS_SESSION_LOCK);
     Pump();
-    EXPECT_TRUE(services.TimerInterval(Window(), kOffAtLockTimerId));
+    EXPECT_TRUE(services.TimerInterval(Window(), COffAtLock::kLockTimerId));
     const HWND closed = Window();
     Command(ID_TRAY_EXIT);
     EXPECT_EQ(RunModalLoop(), IDCANCEL);
     dialog->DestroyWindow();
-    EXPECT_FALSE(services.TimerInterval(closed, kOffAtLockTimerId)) << "a timer outlived the window";
+    EXPECT_FALSE(services.TimerInterval(closed, COffAtLock::kLockTimerId)) << "a timer outlived the window";
     EXPECT_EQ(services.CallsStartingWith(L"UnregisterSession"), std::vector<std::wstring>{UnregisterSessionCall(closed)});
     EXPECT_EQ(services.CallsStartingWith(L"MonitorOff"), std::vector<std::wstring>{});
 }
@@ -264,7 +264,7 @@ TEST_F(OffAtLockTest, ALockOfTheSessionKeepsTheSystemAwakeAsTheHotKeyDoesButNeit
     services.calls.clear();
     PostSessionChange(Window(), WTS_SESSION_LOCK);
     Pump();
-    ASSERT_TRUE(services.ElapseTimer(Window(), kOffAtLockTimerId));
+    ASSERT_TRUE(services.ElapseTimer(Window(), COffAtLock::kLockTimerId));
     EXPECT_EQ(services.virtualClock, 1000u);
     const std::vector<std::wstring> sent = services.CallsStartingWith({L"PowerSetRequest", L"MonitorOff", L"Lock"});
     EXPECT_EQ(sent, (std::vector<std::wstring>{L"PowerSetRequest", MonitorOffCall(Window())}));
@@ -280,7 +280,7 @@ TEST_F(OffAtLockTest, ALockWhileTheDisplayIsReportedOffDoesNothing)
     services.calls.clear();
     PostSessionChange(Window(), WTS_SESSION_LOCK);
     Pump();
-    EXPECT_FALSE(services.TimerInterval(Window(), kOffAtLockTimerId));
+    EXPECT_FALSE(services.TimerInterval(Window(), COffAtLock::kLockTimerId));
     EXPECT_EQ(services.CallsStartingWith({L"PowerCreateRequest", L"MonitorOff"}), std::vector<std::wstring>{});
 }
 

@@ -216,9 +216,9 @@ bool QuelmoTest::ChooseHotKey(const wchar_t* name) const
 std::optional<DWORD> QuelmoTest::DelayWaited()
 {
     Command(ID_TRAY_MONITOR_OFF);
-    const std::optional<UINT> wait = services.TimerInterval(Window(), kMonitorOffTimerId);
+    const std::optional<UINT> wait = services.TimerInterval(Window(), CMonitorOff::kTimerId);
     // The run goes to its end, so the next one starts afresh.
-    services.ElapseTimer(Window(), kMonitorOffTimerId);
+    services.ElapseTimer(Window(), CMonitorOff::kTimerId);
     // The second before the delay is always there.
     if (!wait || *wait < 1000)
         return std::nullopt;
@@ -227,7 +227,7 @@ std::optional<DWORD> QuelmoTest::DelayWaited()
 
 std::wstring MonitorOffTimerCall(UINT milliseconds)
 {
-    return L"Timer " + std::to_wstring(kMonitorOffTimerId) + L" " + std::to_wstring(milliseconds);
+    return L"Timer " + std::to_wstring(CMonitorOff::kTimerId) + L" " + std::to_wstring(milliseconds);
 }
 
 std::wstring MonitorOffCall(HWND window)

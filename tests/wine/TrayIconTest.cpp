@@ -100,7 +100,7 @@ TEST_F(TrayIconTest, ARefusedIconIsTriedAgainByATimerOnTheWindow)
 
         EXPECT_EQ(tray.Add(window.get(), icon), c.added);
         EXPECT_EQ(tray.IsAdded(), c.added);
-        EXPECT_EQ(services.TimerInterval(window.get(), kTrayRetryTimerId).has_value(), !c.added)
+        EXPECT_EQ(services.TimerInterval(window.get(), CTrayIcon::kTimerId).has_value(), !c.added)
             << "a retry is set only when refused";
         EXPECT_EQ(services.tracedCalls, c.added ? std::vector<std::string>{} : std::vector<std::string>{"Shell_NotifyIconW"})
             << "a refusal leaves a trace";
@@ -140,13 +140,13 @@ TEST_F(TrayIconTest, EachRefusedTryIsFollowedByAnotherUntilTheIconIsThereOrTheTr
         tray.Add(window.get(), icon);
         int retries = 0;
         // The timer as the window's WM_TIMER hands it on; one tick more than it may take.
-        while (retries <= CTrayIcon::kRetries && services.ElapseTimer(window.get(), kTrayRetryTimerId)) {
+        while (retries <= CTrayIcon::kRetries && services.ElapseTimer(window.get(), CTrayIcon::kTimerId)) {
             tray.OnRetryTimer();
             ++retries;
         }
         EXPECT_EQ(tray.IsAdded(), c.added);
         EXPECT_EQ(retries, std::min(c.refusals, CTrayIcon::kRetries));
-        EXPECT_FALSE(services.TimerInterval(window.get(), kTrayRetryTimerId)) << "retried on";
+        EXPECT_FALSE(services.TimerInterval(window.get(), CTrayIcon::kTimerId)) << "retried on";
         EXPECT_EQ(services.virtualClock, CTrayIcon::kRetryIntervalMs * static_cast<DWORD>(retries));
     }
 }
