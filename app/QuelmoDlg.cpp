@@ -43,6 +43,7 @@ CQuelmoDlg::CQuelmoDlg()
                                                   LR_DEFAULTCOLOR))),
       m_settings(theApp.Profile()),
       m_form(theApp),
+      m_save(theApp, m_settings, m_form),
       m_trayIcon(theApp),
       m_hotKey(theApp),
       m_displayState(theApp),
@@ -178,8 +179,7 @@ void CQuelmoDlg::DoDataExchange(CDataExchange* pDX)
 void CQuelmoDlg::LoadSettings()
 {
     m_form.m_bLock = m_settings.Lock();
-    m_form.m_bRun = RunAsWindowsWillDo();
-    m_bRunShown = m_form.m_bRun;
+    m_save.ShowRunAsWindowsWillDo(m_hWnd, false);
     m_form.m_strHot = m_settings.Hot();
     // Shown as stored, even outside 0..100: the form's validation asks for a valid one on Save.
     m_form.m_nSpin = m_settings.Spin();
@@ -188,33 +188,7 @@ void CQuelmoDlg::LoadSettings()
 
 bool CQuelmoDlg::SaveSettings()
 {
-    if (!m_settings.Save(m_form.m_bLock, m_form.m_bRun, m_form.m_nSpin, m_form.ChosenHotKey())) {
-        App().ShowMessage(m_hWnd, L"Failed to save settings", MB_OK);
-        return false;
-    }
-    const BOOL wanted = m_form.m_bRun;
-    // A tick left as it was keeps a switch the user turned off in Windows meanwhile.
-    const bool done = wanted ? theApp.SetAutoRun(!m_bRunShown) : theApp.RemoveAutoRun();
-    if (!done) {
-        // The user has been told; the profile and the box say what Windows will do.
-        m_form.m_bRun = wanted ? FALSE : TRUE;
-        m_settings.SaveRun(m_form.m_bRun);
-        ShowRunBox(m_form.m_bRun);
-    }
-    m_bRunShown = m_form.m_bRun;
-    return true;
-}
-
-BOOL CQuelmoDlg::RunAsWindowsWillDo() const
-{
-    // As stored otherwise, even a value that is no check state.
-    const BOOL run = m_settings.Run();
-    return run && theApp.AutoRunSwitchedOff() ? FALSE : run;
-}
-
-void CQuelmoDlg::ShowRunBox(BOOL run)
-{
-    ::CheckDlgButton(m_hWnd, IDC_CHECK_RUN, run ? BST_CHECKED : BST_UNCHECKED);
+    return m_save.Save(m_hWnd);
 }
 
 void CQuelmoDlg::RegisterConfiguredHotKey()
@@ -274,11 +248,8 @@ void CQuelmoDlg::ShowFromTray()
 {
     // The box says what Windows will do now: Startup apps may have switched the
     // entry off or on again while the window was hidden.
-    if (!::IsWindowVisible(m_hWnd)) {
-        m_form.m_bRun = RunAsWindowsWillDo();
-        m_bRunShown = m_form.m_bRun;
-        ShowRunBox(m_form.m_bRun);
-    }
+    if (!::IsWindowVisible(m_hWnd))
+        m_save.ShowRunAsWindowsWillDo(m_hWnd, true);
     // The flag first, or the next paint would hide the window again.
     theApp.m_bShowWindow = TRUE;
     ShowWindow(SW_SHOWNORMAL);

@@ -4,6 +4,7 @@
 // Hidden for most of its life.
 
 #include "app/Settings.h"
+#include "app/SettingsSave.h"
 #include "monitor/DisplayState.h"
 #include "monitor/HotKey.h"
 #include "monitor/KeepAwake.h"
@@ -67,10 +68,6 @@ private:
     void AddSystemMenuItem();
     void DrawMinimizedIcon();
     void ShowFromTray();
-    // The start-up box as Windows will act: ticked only when "Run" is stored and
-    // Startup apps does not keep the entry off.
-    BOOL RunAsWindowsWillDo() const;
-    void ShowRunBox(BOOL run);
 
     HICON m_hIcon = nullptr;  // shared resource icon: the system owns it
     // The icon drawn at the small-icon size, for the title bar and the tray, rather
@@ -78,15 +75,13 @@ private:
     UniqueIcon m_smallIcon;
     CSettings m_settings;
     CSettingsForm m_form;
+    CSettingsSave m_save;
     CTrayIcon m_trayIcon;
     CHotKey m_hotKey;
     CDisplayState m_displayState;
     CKeepAwake m_keepAwake;
     CMonitorOff m_monitorOff;
     COffAtLock m_offAtLock;  // switches off through m_monitorOff
-    // The start-up box as the window last showed or saved it: a tick is new only
-    // against this, and only a new one switches the entry on in Startup apps.
-    BOOL m_bRunShown = FALSE;
     // At the session's end what goes with the session is not given back.
     bool m_sessionEnding = false;
 };
