@@ -10,8 +10,8 @@
 namespace {
 
 // The parts share the window's timers: no two may have one identifier.
-constexpr UINT_PTR kTimerIds[] = {CTrayIcon::kTimerId, CMonitorOff::kTimerId, CKeepAwake::kTimerId,
-                                  COffAtLock::kRetryTimerId, COffAtLock::kLockTimerId};
+constexpr UINT_PTR kTimerIds[] = {CTrayIcon::kTimerId,       CMonitorOff::kTimerId,    CKeepAwake::kTimerId,
+                                  COffAtLock::kRetryTimerId, COffAtLock::kLockTimerId, CStayOff::kTimerId};
 constexpr bool Distinct(const UINT_PTR* ids, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i)
@@ -49,7 +49,8 @@ CQuelmoDlg::CQuelmoDlg()
       m_displayState(theApp),
       m_keepAwake(theApp, m_displayState),
       m_monitorOff(theApp, *this),
-      m_offAtLock(theApp, *this, m_monitorOff, m_displayState)
+      m_offAtLock(theApp, *this, m_monitorOff, m_displayState),
+      m_stayOff(theApp, m_monitorOff)
 {
     // Without them the window and the tray show the system's blank icon.
     if (!m_hIcon || !m_smallIcon)
@@ -130,9 +131,12 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
     case WM_TIMER:
         // Each part knows its own timers.
         if (m_trayIcon.OnTimer(wParam) || m_monitorOff.OnTimer(wParam) || m_keepAwake.OnTimer(wParam) ||
-            m_offAtLock.OnTimer(wParam))
+            m_offAtLock.OnTimer(wParam) || m_stayOff.OnTimer(wParam))
             return true;
         break;
+    case WM_INPUT:
+        m_stayOff.OnInput(lParam);
+        break;  // the default handling cleans up after it
     case WM_QUERYENDSESSION:
         // Nothing to save: the session may end.
         result = TRUE;
@@ -144,11 +148,14 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         ReleaseAll();
         return false;
     case WM_POWERBROADCAST:
-        if (m_displayState.OnPowerBroadcast(wParam, lParam))
+        if (m_displayState.OnPowerBroadcast(wParam, lParam)) {
             m_keepAwake.OnDisplayState(m_displayState.State());
+            m_stayOff.OnDisplayState(m_displayState.State());
+        }
         m_offAtLock.OnPowerBroadcast(wParam);
         break;
     case WM_WTSSESSION_CHANGE:
+        m_stayOff.OnSessionChange(wParam);
         m_offAtLock.OnSessionChange(wParam);
         return true;
     case WM_COMMAND:
@@ -283,6 +290,7 @@ void CQuelmoDlg::ReleaseAll()
         m_displayState.Abandon();
     }
     m_offAtLock.Release();
+    m_stayOff.End();
     m_monitorOff.Cancel();
     m_trayIcon.Remove();
     m_hotKey.Release();

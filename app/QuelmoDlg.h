@@ -10,6 +10,7 @@
 #include "monitor/KeepAwake.h"
 #include "monitor/MonitorOff.h"
 #include "monitor/OffAtLock.h"
+#include "monitor/StayOff.h"
 #include "platform/DialogBase.h"
 #include "platform/Handles.h"
 #include "ui/SettingsForm.h"
@@ -53,11 +54,14 @@ private:
     int DelaySeconds() override { return m_form.m_nSpin; }
     bool LockChosen() override { return m_settings.Lock() != FALSE; }
     void LockFailed() override;
-    // "Awake" as stored now, read at each command as "Lock" is.
-    void BeforeMonitorOff() override
+    // "Awake" and "StayOff" as stored now, read at each command as "Lock" is.
+    void BeforeMonitorOff(MonitorOffCause cause) override
     {
         if (m_settings.On<kAwakeSetting>())
             m_keepAwake.Hold(m_hWnd);
+        // Not at a lock: the lock screen is Windows', and a person there may be signing in.
+        if (cause == MonitorOffCause::Command)
+            m_stayOff.Start(m_hWnd, m_settings.On<kStayOffSetting>());
     }
     bool OffAtLockChosen() override { return m_settings.On<kOffAtLockSetting>(); }
 
@@ -82,6 +86,7 @@ private:
     CKeepAwake m_keepAwake;
     CMonitorOff m_monitorOff;
     COffAtLock m_offAtLock;  // switches off through m_monitorOff
+    CStayOff m_stayOff;      // so does this
     // At the session's end what goes with the session is not given back.
     bool m_sessionEnding = false;
 };

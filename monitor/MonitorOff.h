@@ -16,11 +16,15 @@
 // choice once the display is off, so a choice stored meanwhile counts. It is told
 // just before each display-off command, and of a lock that failed, which the user
 // must not be left to believe in.
+// Why the display goes off: a run of the action (the hot key, the tray menu),
+// a lock of the session, or the display switched off again after a nudge.
+enum class MonitorOffCause { Command, Lock, Again };
+
 class IMonitorOffOwner {
 public:
     virtual int DelaySeconds() = 0;
     virtual bool LockChosen() = 0;
-    virtual void BeforeMonitorOff() = 0;
+    virtual void BeforeMonitorOff(MonitorOffCause cause) = 0;
     virtual void LockFailed() = 0;
 
 protected:
@@ -55,8 +59,9 @@ public:
     void Cancel();
     bool IsPending() const { return m_phase != Phase::Idle; }
     // The display-off command now, with no wait and no lock: for a workstation
-    // that has just been locked. Runs under way go on.
-    void SwitchOffNow(HWND window);
+    // that has just been locked, or a display to switch off again. Runs under
+    // way go on.
+    void SwitchOffNow(HWND window, MonitorOffCause cause);
     // When the action last asked Windows to lock, whatever the answer.
     std::optional<ULONGLONG> LockCalledAt() const { return m_lockCalledAt; }
 
@@ -71,7 +76,7 @@ private:
     void StartNext();
     bool KeysHeld() const;
     void Finish();
-    void SendCommand(bool lockChoiceCounts);
+    void SendCommand(MonitorOffCause cause);
 
     const CAppContext& m_app;
     IMonitorOffOwner& m_owner;

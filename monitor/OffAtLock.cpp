@@ -125,7 +125,7 @@ void COffAtLock::OnLockTimer()
     if (!StillOurs())
         return;
     m_offWhileLocked = true;
-    m_monitorOff.SwitchOffNow(m_window);
+    m_monitorOff.SwitchOffNow(m_window, MonitorOffCause::Lock);
 }
 
 void COffAtLock::CancelPending()

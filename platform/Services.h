@@ -7,6 +7,14 @@
 
 #include <string>
 
+// One raw input event, as much of it as the program looks at.
+struct RawInputEvent {
+    enum class Kind { Mouse, Keyboard, Other };
+    Kind kind = Kind::Other;
+    // RI_MOUSE_* of a mouse event: its buttons and wheels; 0 for a move alone.
+    USHORT buttonFlags = 0;
+};
+
 class ISystemServices {
 public:
     virtual ~ISystemServices() = default;
@@ -91,10 +99,24 @@ public:
     // Milliseconds since the system started.
     virtual ULONGLONG TickCount() = 0;
 
+    // WM_INPUT to the window for every mouse and keyboard event, in front or
+    // not; only looked at, never held back or changed.
+    virtual BOOL RegisterRawInput(HWND window) = 0;
+    virtual BOOL UnregisterRawInput() = 0;
+    // The event a WM_INPUT's lParam names; false when it cannot be read.
+    virtual bool ReadRawInput(LPARAM handle, RawInputEvent& event) = 0;
+    // GetLastInputInfo: the tick (GetTickCount's) of the last input of the
+    // session, whatever its kind; 0 when it cannot be had.
+    virtual DWORD LastInputTick() = 0;
+    // Pixels per logical inch of the screen, as this DPI-aware program sees it.
+    virtual UINT SystemDpi() = 0;
+
     // A call that failed and that the program goes on without: one line for a
     // debugger or DebugView, for the user who asks why. Nothing on screen. The
     // call's name is plain ASCII.
     virtual void TraceFailure(const char* call, DWORD error) = 0;
+    // Something the program chose not to do, for the same reader: plain ASCII.
+    virtual void TraceNote(const char* text) = 0;
 };
 
 // The real calls.
@@ -135,6 +157,12 @@ public:
     bool IsRemoteSession() override;
     bool IsConsoleSession() override;
     ULONGLONG TickCount() override;
+    BOOL RegisterRawInput(HWND window) override;
+    BOOL UnregisterRawInput() override;
+    bool ReadRawInput(LPARAM handle, RawInputEvent& event) override;
+    DWORD LastInputTick() override;
+    UINT SystemDpi() override;
     void TraceFailure(const char* call, DWORD error) override;
+    void TraceNote(const char* text) override;
 };
 

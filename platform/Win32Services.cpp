@@ -240,11 +240,79 @@ ULONGLONG Win32Services::TickCount()
     return ::GetTickCount64();
 }
 
+namespace {
+// Mouse and keyboard, on the generic desktop page.
+RAWINPUTDEVICE RawDevices(DWORD flags, HWND window)
+{
+    return {1, 2, flags, window};
+}
+
+void AppendAscii(std::wstring& line, const char* text)
+{
+    while (*text)
+        line += static_cast<wchar_t>(*text++);
+}
+}  // namespace
+
+BOOL Win32Services::RegisterRawInput(HWND window)
+{
+    RAWINPUTDEVICE devices[2] = {RawDevices(RIDEV_INPUTSINK, window), RawDevices(RIDEV_INPUTSINK, window)};
+    devices[1].usUsage = 6;
+    return ::RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE));
+}
+
+BOOL Win32Services::UnregisterRawInput()
+{
+    RAWINPUTDEVICE devices[2] = {RawDevices(RIDEV_REMOVE, nullptr), RawDevices(RIDEV_REMOVE, nullptr)};
+    devices[1].usUsage = 6;
+    return ::RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE));
+}
+
+bool Win32Services::ReadRawInput(LPARAM handle, RawInputEvent& event)
+{
+    // Large enough for a mouse or a keyboard event; anything larger is neither.
+    RAWINPUT input;
+    UINT size = sizeof input;
+    if (::GetRawInputData(reinterpret_cast<HRAWINPUT>(handle), RID_INPUT, &input, &size, sizeof(RAWINPUTHEADER)) ==
+        static_cast<UINT>(-1))
+        return false;
+    event = {};
+    if (input.header.dwType == RIM_TYPEMOUSE) {
+        event.kind = RawInputEvent::Kind::Mouse;
+        event.buttonFlags = input.data.mouse.usButtonFlags;
+    } else if (input.header.dwType == RIM_TYPEKEYBOARD) {
+        event.kind = RawInputEvent::Kind::Keyboard;
+    }
+    return true;
+}
+
+DWORD Win32Services::LastInputTick()
+{
+    LASTINPUTINFO info{sizeof info, 0};
+    return ::GetLastInputInfo(&info) ? info.dwTime : 0;
+}
+
+UINT Win32Services::SystemDpi()
+{
+    const HDC screen = ::GetDC(nullptr);
+    const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 0;
+    if (screen)
+        ::ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+void Win32Services::TraceNote(const char* text)
+{
+    std::wstring line = L"Quelmo: ";
+    AppendAscii(line, text);
+    line += L'\n';
+    ::OutputDebugStringW(line.c_str());
+}
+
 void Win32Services::TraceFailure(const char* call, DWORD error)
 {
     std::wstring line = L"Quelmo: ";
-    while (*call)
-        line += static_cast<wchar_t>(*call++);
+    AppendAscii(line, call);
     line += L" failed, error ";
     // Unsigned: an HRESULT such as E_FAIL reads as the number it is.
     wchar_t digits[10];

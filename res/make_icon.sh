@@ -1,11 +1,13 @@
 #!/bin/sh
 # Draws the Quelmo icon (a flat monitor with a power sign: "display off") and
-# writes OUT.ico with 32-bit images of 128, 256, 72, 64, 48, 40, 32, 24, 20 and
+# writes OUT.ico with 32-bit images of 128, 72, 64, 48, 40, 32, 24, 20 and
 # 16 pixels, in that order. The 16-pixel one, what the tray and the title bar
 # load at the usual resolution, is a bitmap, which every reader of icons
 # understands; the others are PNG (32-bit RGBA, as Windows wants it), which
 # Windows reads at any size since Vista and which makes them a tenth of the size.
 # Needs ImageMagick's convert, python3 and zopfli.
+# No 256-pixel image: only Explorer's largest view asks for one, and it
+# scales the 128-pixel one; its 2.8 KB buy the display kept off after a nudge.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -105,7 +107,7 @@ le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16 & 65535)); }
 
 # 128 first: a picture control that shows the icon at its real size (the settings
 # window's) takes the first image of the group.
-sizes="128 256 72 64 48 40 32 24 20 16"
+sizes="128 72 64 48 40 32 24 20 16"
 count=0
 for s in $sizes; do
     draw "$s" "$work/$s.png"

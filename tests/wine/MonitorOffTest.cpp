@@ -44,7 +44,7 @@ private:
         return lock;
     }
     void LockFailed() override { services.calls.push_back(L"told: lock failed"); }
-    void BeforeMonitorOff() override {}
+    void BeforeMonitorOff(MonitorOffCause) override {}
 };
 
 TEST_F(MonitorOffPartTest, WaitsASecondAndTheClampedDelayThenSwitchesOffThenAsksAboutTheLock)

@@ -58,7 +58,7 @@ protected:
 private:
     int DelaySeconds() override { return delaySeconds; }
     bool LockChosen() override { return lockChosen; }
-    void BeforeMonitorOff() override { services.calls.push_back(L"before"); }
+    void BeforeMonitorOff(MonitorOffCause) override { services.calls.push_back(L"before"); }
     void LockFailed() override {}
     bool OffAtLockChosen() override { return chosen; }
 };

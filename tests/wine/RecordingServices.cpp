@@ -301,6 +301,27 @@ BOOL RecordingServices::UnregisterSessionNotification(HWND window)
     return TRUE;
 }
 
+BOOL RecordingServices::RegisterRawInput(HWND window)
+{
+    calls.push_back(L"RegisterRawInput " + std::to_wstring(reinterpret_cast<UINT_PTR>(window)));
+    return registerRawInputResult;
+}
+
+BOOL RecordingServices::UnregisterRawInput()
+{
+    calls.push_back(L"UnregisterRawInput");
+    return TRUE;
+}
+
+bool RecordingServices::ReadRawInput(LPARAM handle, RawInputEvent& event)
+{
+    const auto found = rawInputs.find(handle);
+    if (found == rawInputs.end())
+        return false;
+    event = found->second;
+    return true;
+}
+
 void RecordingServices::TraceFailure(const char* call, DWORD error)
 {
     tracedCalls.push_back(call);

@@ -85,6 +85,14 @@ public:
     bool consoleSession = true;
     // Where the pointer is: the real one unless scripted.
     std::optional<POINT> cursor;
+    // Raw input: the events a WM_INPUT's lParam stands for, by that number (a
+    // number not here cannot be read); the last input's tick; the screen's DPI.
+    std::map<LPARAM, RawInputEvent> rawInputs;
+    BOOL registerRawInputResult = TRUE;
+    DWORD lastInputTick = 0;
+    UINT systemDpi = 96;
+    // The notes traced.
+    std::vector<std::string> tracedNotes;
     // Session notifications: the errors of refused registrations in turn; once
     // they run out, registrations are accepted.
     std::vector<DWORD> sessionRegistrationErrors;
@@ -126,7 +134,13 @@ public:
     bool IsConsoleSession() override { return consoleSession; }
     // The virtual clock.
     ULONGLONG TickCount() override { return virtualClock; }
+    BOOL RegisterRawInput(HWND window) override;
+    BOOL UnregisterRawInput() override;
+    bool ReadRawInput(LPARAM handle, RawInputEvent& event) override;
+    DWORD LastInputTick() override { return lastInputTick; }
+    UINT SystemDpi() override { return systemDpi; }
     void TraceFailure(const char* call, DWORD error) override;
+    void TraceNote(const char* text) override { tracedNotes.push_back(text); }
 
     // The reason of the last power request made.
     std::wstring powerRequestReason;
