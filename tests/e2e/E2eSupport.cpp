@@ -218,6 +218,8 @@ bool ParseTracedFunction(std::string_view call, TracedCall& traced)
         traced.kind = TracedCall::Kind::Lock;
     } else if (call.rfind("WTSRegisterSessionNotification(", 0) == 0) {
         traced.kind = TracedCall::Kind::SessionRegistration;
+    } else if (call.rfind("RegisterRawInputDevices(", 0) == 0) {
+        traced.kind = TracedCall::Kind::RawInputRegistration;
     } else if (call.rfind("OutputDebugStringW(", 0) == 0) {
         // (address L"text") with the text escaped as the trace writes it.
         const size_t open = call.find("L\"");
@@ -309,7 +311,8 @@ bool EnableCallTrace()
     WriteText(HKEY_CURRENT_USER, L"Software\\Wine\\Debug", L"RelayInclude",
               L"user32.SendMessageW;user32.LockWorkStation;kernel32.OutputDebugStringW;"
               L"kernel32.PowerCreateRequest;kernel32.PowerSetRequest;kernel32.PowerClearRequest;"
-              L"kernel32.SetThreadExecutionState;wtsapi32.WTSRegisterSessionNotification");
+              L"kernel32.SetThreadExecutionState;wtsapi32.WTSRegisterSessionNotification;"
+              L"user32.RegisterRawInputDevices");
     // The programs started from here inherit the setting; this one keeps its own.
     // Wine's own errors too, should a program fail to start.
     return ::SetEnvironmentVariableW(L"WINEDEBUG", L"-all,err+all,+pid,+timestamp,+relay") != FALSE;
@@ -444,6 +447,39 @@ void SendKey(WORD virtualKey, bool up)
 {
     INPUT input = KeyInput(virtualKey, up);
     ASSERT_EQ(::SendInput(1, &input, sizeof(INPUT)), 1u);
+}
+
+namespace {
+INPUT MouseInput(DWORD flags, LONG dx = 0, LONG dy = 0)
+{
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = dx;
+    input.mi.dy = dy;
+    input.mi.dwFlags = flags;
+    return input;
+}
+}  // namespace
+
+void NudgePointer(int dx, int dy)
+{
+    INPUT input = MouseInput(MOUSEEVENTF_MOVE, dx, dy);
+    ASSERT_EQ(::SendInput(1, &input, sizeof(INPUT)), 1u);
+}
+
+void MovePointerTo(int x, int y)
+{
+    // Absolute moves are in 65536ths of the primary screen.
+    const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
+    INPUT input = MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, ::MulDiv(x, 65535, width - 1),
+                             ::MulDiv(y, 65535, height - 1));
+    ASSERT_EQ(::SendInput(1, &input, sizeof(INPUT)), 1u);
+}
+
+void ClickPointer()
+{
+    INPUT inputs[] = {MouseInput(MOUSEEVENTF_LEFTDOWN), MouseInput(MOUSEEVENTF_LEFTUP)};
+    ASSERT_EQ(::SendInput(2, inputs, sizeof(INPUT)), 2u);
 }
 
 void PressKey(WORD virtualKey)

@@ -90,7 +90,7 @@ bool EnableCallTrace();
 
 struct TracedCall {
     // WindowMessage: a message handed to a window procedure of the program.
-    enum class Kind { MonitorOff, Lock, DebugText, Power, WindowMessage, SessionRegistration };
+    enum class Kind { MonitorOff, Lock, DebugText, Power, WindowMessage, SessionRegistration, RawInputRegistration };
     Kind kind;
     DWORD processId;
     ULONGLONG tickMs;  // Wine's tick count, the clock GetTickCount64 reads
@@ -115,6 +115,11 @@ public:
     std::vector<ULONGLONG> SessionRegistrationTicks(DWORD processId)
     {
         return Ticks(processId, TracedCall::Kind::SessionRegistration);
+    }
+    // Its raw input registrations and removals, both one call.
+    std::vector<ULONGLONG> RawInputRegistrationTicks(DWORD processId)
+    {
+        return Ticks(processId, TracedCall::Kind::RawInputRegistration);
     }
     // What the process wrote to the debug output, a line a call.
     std::vector<std::string> DebugLines(DWORD processId);
@@ -152,6 +157,12 @@ void PressAltWith(WORD virtualKey);
 void PressKey(WORD virtualKey);
 // One key down or up.
 void SendKey(WORD virtualKey, bool up);
+// The pointer moved by dx, dy pixels (beyond 6 the system accelerates it).
+void NudgePointer(int dx, int dy);
+// The pointer moved to the screen's point, wherever it was.
+void MovePointerTo(int x, int y);
+// A press and release of the left button where the pointer is.
+void ClickPointer();
 
 // ALT plus the key held by this test's thread, as another program would hold it,
 // until Release or the end of the object.
