@@ -33,6 +33,7 @@ struct Run {
     double workingSetKb = 0;
     double startCpuMs = 0;   // kernel and user time used up to the idle window
     double idleCpuMs = 0;    // kernel and user time over the idle window
+    double watchCpuMs = 0;   // Quelmo only: over as long again, with a StayOff watch running
 };
 
 struct Options {
@@ -146,7 +147,25 @@ HWND FindDialog(DWORD processId)
 
 constexpr DWORD kSettleMs = 1000;
 
-bool Measure(const std::wstring& exe, int idleSeconds, Run& run)
+// A display-off command from the tray menu with "StayOff" stored: the watch then
+// runs with no input at all, which must cost nothing either.
+double WatchCpuMs(DWORD processId, HWND dialog, int idleSeconds)
+{
+    const DWORD on = 1;
+    if (::RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Quelmo\\Quelmo\\Property", L"StayOff", REG_DWORD, &on,
+                          sizeof on) != ERROR_SUCCESS)
+        return -1;
+    ::PostMessageW(dialog, WM_COMMAND, 32772, 0);
+    // Its second, and the command.
+    ::Sleep(2000);
+    const double before = CpuMs(processId);
+    ::Sleep(static_cast<DWORD>(idleSeconds) * 1000);
+    const double after = CpuMs(processId);
+    ::RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Quelmo\\Quelmo\\Property", L"StayOff");
+    return before < 0 || after < 0 ? -1 : after - before;
+}
+
+bool Measure(const std::wstring& exe, int idleSeconds, Run& run, bool watch)
 {
     // The shell and the server are still tidying up after the last run (its taskbar
     // button, its tray icon): let that pass so it is not charged to this one.
@@ -191,6 +210,8 @@ bool Measure(const std::wstring& exe, int idleSeconds, Run& run)
         run.privateKb = static_cast<double>(memory.PagefileUsage) / 1024.0;
         run.workingSetKb = static_cast<double>(memory.WorkingSetSize) / 1024.0;
     }
+    if (watch)
+        run.watchCpuMs = WatchCpuMs(info.dwProcessId, dialog, idleSeconds);
 
     // The way a user ends it: close the dialog, then the process must end by itself.
     ::PostMessageW(dialog, WM_CLOSE, 0, 0);
@@ -327,11 +348,12 @@ int wmain(int argc, wchar_t** argv)
         for (int turn = 0; turn < 2; ++turn) {
             const bool isRelease = (turn == 0) == releaseFirst;
             Run& run = runs[isRelease ? 0 : 1];
-            if (Measure(isRelease ? options.release : options.floor, options.idleSeconds, run)) {
+            if (Measure(isRelease ? options.release : options.floor, options.idleSeconds, run, isRelease)) {
                 std::wprintf(L"%ls pair %2d %-7ls input idle %7.1f ms  ready %7.1f ms  private %7.0f KB  "
-                             L"working set %7.0f KB  start cpu %6.1f ms  idle cpu %5.1f ms\n",
+                             L"working set %7.0f KB  start cpu %6.1f ms  idle cpu %5.1f ms  watching %5.1f ms\n",
                              options.label.c_str(), pair + 1, isRelease ? L"Quelmo" : L"floor", run.idleMs,
-                             run.readyMs, run.privateKb, run.workingSetKb, run.startCpuMs, run.idleCpuMs);
+                             run.readyMs, run.privateKb, run.workingSetKb, run.startCpuMs, run.idleCpuMs,
+                             run.watchCpuMs);
             } else {
                 ++failures;
                 complete = false;
@@ -356,11 +378,14 @@ int wmain(int argc, wchar_t** argv)
     // The median would hide a run that woke up now and then; the sum shows it.
     double releaseIdle = 0;
     double floorIdle = 0;
+    double watching = 0;
     for (std::size_t i = 0; i < release.size(); ++i) {
         releaseIdle += release[i].idleCpuMs;
         floorIdle += floor[i].idleCpuMs;
+        watching += release[i].watchCpuMs;
     }
     std::wprintf(L"%-20ls %10.1f %10.1f %8ls %10ls  ms\n", L"idle cpu, all runs", releaseIdle, floorIdle, L"", L"");
+    std::wprintf(L"%-20ls %10.1f %10ls %8ls %10ls  ms\n", L"watching, all runs", watching, L"", L"", L"");
     const double releaseKb = FileKb(options.release);
     const double floorKb = FileKb(options.floor);
     std::wprintf(L"%-20ls %10.1f %10.1f %8.3f %10ls  KB\n", L"exe size", releaseKb, floorKb,
