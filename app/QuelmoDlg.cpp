@@ -275,7 +275,9 @@ void CQuelmoDlg::OnEndSession(bool ending)
     // Windows may end the process once this returns: clean up now, as the exit
     // does, but wait on no other process while the session goes down. The
     // icon, the session notifications and the display reports go with it.
-    m_sessionEnding = true;
+    m_offAtLock.Abandon();
+    m_trayIcon.Abandon();
+    m_displayState.Abandon();
     ReleaseAll();
     EndDialog(IDCANCEL);
 }
@@ -284,11 +286,6 @@ void CQuelmoDlg::ReleaseAll()
 {
     // A program that has ended switches nothing off, shows no icon, holds no hot key,
     // keeps nothing awake and hears of no lock.
-    if (m_sessionEnding) {
-        m_offAtLock.Abandon();
-        m_trayIcon.Abandon();
-        m_displayState.Abandon();
-    }
     m_offAtLock.Release();
     m_stayOff.End();
     m_monitorOff.Cancel();

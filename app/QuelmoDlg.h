@@ -87,6 +87,4 @@ private:
     CMonitorOff m_monitorOff;
     COffAtLock m_offAtLock;  // switches off through m_monitorOff
     CStayOff m_stayOff;      // so does this
-    // At the session's end what goes with the session is not given back.
-    bool m_sessionEnding = false;
 };
