@@ -226,17 +226,7 @@ TEST_F(KeepAwakePartTest, WhatIsHeldGoesWithTheObject)
 
 class KeepAwakeTest : public QuelmoTest {
 protected:
-    // The tray menu's command, run to its end.
-    void SwitchOff()
-    {
-        Command(ID_TRAY_MONITOR_OFF);
-        ASSERT_TRUE(services.ElapseTimer(Window(), CMonitorOff::kTimerId));
-    }
-    void Report(DWORD state)
-    {
-        PowerSetting setting(state);
-        ::SendMessageW(Window(), WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, setting.get());
-    }
+    void Report(DWORD state) { ReportDisplay(state); }
     std::vector<std::wstring> PowerCalls() const { return services.CallsStartingWith(kPowerCalls); }
     bool Held() const { return services.TimerInterval(Window(), CKeepAwake::kTimerId).has_value(); }
 };

@@ -253,3 +253,15 @@ INT_PTR QuelmoTest::RunModalLoop(UINT timeoutMs)
     ::KillTimer(nullptr, timer);
     return result;
 }
+
+void QuelmoTest::SwitchOff()
+{
+    Command(ID_TRAY_MONITOR_OFF);
+    ASSERT_TRUE(services.ElapseTimer(Window(), CMonitorOff::kTimerId));
+}
+
+void QuelmoTest::ReportDisplay(DWORD state)
+{
+    PowerSetting setting(state);
+    ::SendMessageW(Window(), WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, setting.get());
+}

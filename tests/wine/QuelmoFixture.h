@@ -114,6 +114,10 @@ protected:
     // The delay the monitor-off action waits now, in ms, after its second, as the
     // tray menu's command runs it; the run is then let finish.
     std::optional<DWORD> DelayWaited();
+    // The tray menu's display-off command, run to its end; use with ASSERT_NO_FATAL_FAILURE.
+    void SwitchOff();
+    // The display's state, as Windows reports it to the window.
+    void ReportDisplay(DWORD state);
 
     RecordingServices services;
     std::unique_ptr<CQuelmoDlg> dialog;

@@ -225,16 +225,7 @@ TEST_F(StayOffPartTest, ALockAndTheObjectsEndEndTheWatch)
 
 class StayOffTest : public QuelmoTest {
 protected:
-    void SwitchOff()
-    {
-        Command(ID_TRAY_MONITOR_OFF);
-        ASSERT_TRUE(services.ElapseTimer(Window(), CMonitorOff::kTimerId));
-    }
-    void Report(DWORD state)
-    {
-        PowerSetting setting(state);
-        ::SendMessageW(Window(), WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, setting.get());
-    }
+    void Report(DWORD state) { ReportDisplay(state); }
 };
 
 TEST_F(StayOffTest, TheStoredStayOffAtEachCommandStartsAWatchButALockDoesNot)
