@@ -43,7 +43,7 @@ scripts/install-deps.sh
 
 build() {  # build PRESET TARGET...
   cmake --preset "$1" -B "$out/$1" >/dev/null
-  cmake --build "$out/$1" -j2 --target "${@:2}" >/dev/null
+  cmake --build "$out/$1" -j"$(nproc)" --target "${@:2}" >/dev/null
 }
 # The release presets build the floor program only when asked.
 build release-win64 Quelmo QuelmoFloor

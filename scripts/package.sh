@@ -24,7 +24,7 @@ epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 3155328
 
 for preset in release-win64 release-win32; do
   cmake --preset "$preset" -B "$out/$preset" >/dev/null
-  cmake --build "$out/$preset" -j2 --target Quelmo
+  cmake --build "$out/$preset" -j"$(nproc)" --target Quelmo
   ctest --test-dir "$out/$preset" --output-on-failure
 done
 

@@ -31,7 +31,7 @@ scripts/install-deps.sh
 # The x86_64 release program, the file users get; the test presets build no Quelmo.exe.
 [ -n "$build_dir" ] || build_dir=$root/build/release-win64
 cmake --preset release-win64 -B "$build_dir"
-cmake --build "$build_dir" -j2 --target Quelmo
+cmake --build "$build_dir" -j"$(nproc)" --target Quelmo
 exe=$build_dir/Quelmo.exe
 
 wine=/usr/lib/wine/wine64

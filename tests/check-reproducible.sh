@@ -7,7 +7,7 @@ source_dir=$1 preset=$2 exe=$3
 other=$(mktemp -d "${TMPDIR:-/tmp}/quelmo-rebuild.XXXXXX")
 trap 'rm -rf "$other"' EXIT
 cmake -S "$source_dir" --preset "$preset" -B "$other/build" >/dev/null
-cmake --build "$other/build" --target Quelmo -j2 >/dev/null
+cmake --build "$other/build" --target Quelmo -j"$(nproc)" >/dev/null
 for file in "$exe" "$exe.debug"; do
   cmp "$file" "$other/build/$(basename "$file")" || { echo "FAIL: $(basename "$file") differs on rebuild"; exit 1; }
 done
