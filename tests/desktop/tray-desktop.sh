@@ -228,7 +228,9 @@ exec 8>"$release"
 deadline=$((SECONDS + patience))
 until grep -q . "$work/holder.out" 2>/dev/null || [ $SECONDS -ge $deadline ]; do sleep 0.2; done
 if grep -q '^held' "$work/holder.out"; then
-  in_desktop "$(windows_path "$exe")" hide &
+  # Not with our end of the pipe: the holder would wait for this program's end
+  # (its whole patience) before it let the key go.
+  in_desktop "$(windows_path "$exe")" hide 8>&- &
   if balloon=$(probe balloon shown); then
     pass "with ALT+E taken, a balloon at the icon says so ($balloon)"
     shot balloon
