@@ -9,6 +9,8 @@
 #   and marks it ready. --null-driver: Wine's null graphics driver, for programs
 #   with no display at all. --fonts: the font substitutes in REG_FILE
 #   (cmake/cjk-fonts.reg), which the Chinese texts need.
+# copy_wineprefix SEED TARGET: makes TARGET a copy of the finished prefix SEED,
+#   in which no server may run.
 # warm_wineserver: keeps one wineserver and Wine's background processes running
 #   for the prefix, so no program of the run pays for a cold start (about a second).
 # Wine runs with the caller's DISPLAY: set DISPLAY= on the call to keep X out of it.
@@ -51,4 +53,16 @@ make_wineprefix() (
 warm_wineserver() {
   "$server" -p60 </dev/null >/dev/null 2>&1 || true
   "$wine" wineboot </dev/null >/dev/null 2>&1 || true
+}
+
+# The system's program files and tables (1.1 GB of a 1.3 GB prefix) are hard
+# links to the seed's: Wine only reads them, and a dozen prefixes side by side
+# then cost megabytes, not gigabytes. Everything else is a copy of its own.
+copy_wineprefix() {
+  rm -rf "$2"
+  cp -al "$1" "$2"
+  find "$2" -type f ! \( \( -path "$2/drive_c/windows/system32/*" -o -path "$2/drive_c/windows/syswow64/*" \) \
+    \( -name '*.dll' -o -name '*.exe' -o -name '*.drv' -o -name '*.sys' -o -name '*.nls' -o -name '*.ocx' \
+    -o -name '*.cpl' -o -name '*.acm' -o -name '*.tlb' -o -name '*.vxd' -o -name '*.ax' \) \) \
+    -exec sh -c 'for f; do cp -p "$f" "$f.copy" && mv -f "$f.copy" "$f"; done' sh {} +
 }

@@ -5,10 +5,12 @@
 #
 #   tray-desktop.sh QUELMO_EXE PROBE_EXE SEED_PREFIX WORK_DIR
 #
-# SEED_PREFIX is the build's prepared headless prefix (its wine-run.sh makes it);
-# this test runs in a copy of it that uses the X11 driver.
+# SEED_PREFIX is the build's headless seed prefix (its wine-run.sh makes it);
+# this test runs in a copy of it that uses the X11 driver, with a wineserver of
+# its own.
 set -u
 . "$(dirname "$0")/../../scripts/lib/xvfb.sh"
+. "$(dirname "$0")/../../scripts/lib/wineprefix.sh"
 
 if [ $# -ne 4 ]; then
   echo "usage: $0 QUELMO_EXE PROBE_EXE SEED_PREFIX WORK_DIR" >&2
@@ -39,7 +41,7 @@ finish() {
 }
 
 # ---- a prefix of our own, copied from the build's, with the X11 driver ----
-"$(dirname "$seed")/wine-run.sh" cmd /c exit >/dev/null 2>&1 || true
+"$(dirname "$seed")/wine-run.sh" --prepare >/dev/null 2>&1 || true
 if [ ! -f "$seed/.quelmo-ready" ]; then
   fail "prepare" "the build's prefix $seed was not made"
   finish
@@ -48,7 +50,7 @@ rm -rf "$work"
 mkdir -p "$work"
 work=$(realpath "$work")
 prefix=$work/prefix
-cp -a "$seed" "$prefix"
+copy_wineprefix "$seed" "$prefix"
 rm -f "$prefix/.quelmo-ready"
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
 
