@@ -28,17 +28,30 @@ release() {
   cmake --preset "$1" && cmake --build --preset "$1" -j"$cores"
 }
 # The format checks and the rebuild, which only has to end with the Wine tests:
-# niced, so it takes the cores they leave idle and never makes their timers late.
+# niced, so it takes the cores that the builds and those tests leave idle and
+# never makes their timers late.
 release_checks() {
-  nice -n 10 ctest --preset "$1" -j"$cores"
+  nice -n 19 ctest --preset "$1" -j"$cores"
 }
 # The tests run the i686 program too, under Debian's 32-bit Wine, which runs
 # emulated here (qemu-i386): prepared once, kept in /var/cache/quelmo-wine32.
-wine32() {
-  scripts/lib/wine32.sh --check || as_root scripts/lib/wine32.sh
+# Then fresh Wine prefixes for every run, no state carried over from an earlier
+# one: the seed that each test's own prefix is copied from, made while the
+# test programs build.
+wine_prefixes() {
+  scripts/lib/wine32.sh --check || as_root scripts/lib/wine32.sh || return
+  stop_servers
+  rm -rf build/win64/wineprefix build/win64/prefixes
+  build/win64/wine-run.sh --prepare
 }
-win64() {
-  cmake --preset win64 && cmake --build --preset win64 -j"$cores"
+# Stops the wineservers of the build's prefixes, seed and tests'.
+stop_servers() {
+  # Those of the Wine the test wrapper runs (the 64-bit one alone when the
+  # set-up is missing).
+  eval "$(scripts/lib/wine32.sh --env)" || true
+  for prefix in build/win64/wineprefix build/win64/prefixes/*; do
+    [ -d "$prefix" ] && WINEPREFIX="$PWD/$prefix" "$server" -k 2>/dev/null || true
+  done
 }
 
 # start STEP FUNCTION [ARG...]: runs it in the background into the step's log.
@@ -62,10 +75,16 @@ status=0
 start native native
 start release-win64 release release-win64
 start release-win32 release release-win32
-start wine32 wine32
-start win64-build win64
+built=yes checks= configured=
+# The test wrapper comes from configuring.
+if cmake --preset win64; then
+  configured=yes
+  start win64-build cmake --build --preset win64 -j"$cores"
+  start wine-prefixes wine_prefixes
+else
+  status=1 built=
+fi
 
-built=yes checks=
 for release in release-win64 release-win32; do
   if finish $release; then
     start $release-checks release_checks $release
@@ -74,22 +93,11 @@ for release in release-win64 release-win32; do
     status=1 built=
   fi
 done
-finish wine32 || status=1
-finish win64-build || { status=1 built=; }
-
+if [ -n "$configured" ]; then
+  finish win64-build || { status=1 built=; }
+  finish wine-prefixes || { status=1 built=; }
+fi
 if [ -n "$built" ]; then
-  # The wineserver of the Wine the test wrapper runs (the 64-bit one alone when
-  # the set-up is missing).
-  setup=$(scripts/lib/wine32.sh --env) || true
-  eval "$setup"
-  # Fresh Wine prefixes for every run: no state carries over from an earlier one.
-  stop_servers() {
-    for prefix in build/win64/wineprefix build/win64/prefixes/*; do
-      [ -d "$prefix" ] && WINEPREFIX="$PWD/$prefix" "$server" -k 2>/dev/null || true
-    done
-  }
-  stop_servers
-  rm -rf build/win64/wineprefix build/win64/prefixes
   ctest --preset win64 -j"$wine_jobs" || status=1
   stop_servers
 fi
