@@ -55,13 +55,13 @@ warm_wineserver() {
   "$wine" wineboot </dev/null >/dev/null 2>&1 || true
 }
 
-# The system's program files and tables (1.1 GB of a 1.3 GB prefix) are hard
+# The system's program files and tables (nearly all of a 1.3 GB prefix) are hard
 # links to the seed's: Wine only reads them, and a dozen prefixes side by side
 # then cost megabytes, not gigabytes. Everything else is a copy of its own.
 copy_wineprefix() {
   rm -rf "$2"
   cp -al "$1" "$2"
-  find "$2" -type f ! \( \( -path "$2/drive_c/windows/system32/*" -o -path "$2/drive_c/windows/syswow64/*" \) \
+  find "$2" -type f ! \( \( -path "$2/drive_c/windows/*" -o -path "$2/drive_c/Program Files*" \) \
     \( -name '*.dll' -o -name '*.exe' -o -name '*.drv' -o -name '*.sys' -o -name '*.nls' -o -name '*.ocx' \
     -o -name '*.cpl' -o -name '*.acm' -o -name '*.tlb' -o -name '*.vxd' -o -name '*.ax' \) \) \
     -exec sh -c 'for f; do cp -p "$f" "$f.copy" && mv -f "$f.copy" "$f"; done' sh {} +
