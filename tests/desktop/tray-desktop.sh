@@ -247,6 +247,9 @@ else
 fi
 exec 8>&-
 wait "$holder_pid" || fail "the key holder" "it ended badly: $(tr -d '\r' <"$work/holder.out")"
+# That balloon goes by itself; until then it covers part of the menu, and a
+# click meant for the menu would land on the balloon.
+probe balloon gone >/dev/null
 
 # ---- a lock that fails (Wine's always does) is not kept from the user ----
 # "Lock" is read when the display goes off, so the running program takes it now.
