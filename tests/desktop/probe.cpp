@@ -84,8 +84,13 @@ bool Check(const std::wstring& what, const std::wstring& state, std::wstring& se
         const HWND any = ::FindWindowW(nullptr, kMainWindowTitle);
         seen = !any ? L"gone" : VisibleWindow(nullptr, kMainWindowTitle) ? L"visible" : L"hidden";
     } else if (what == L"menu") {
+        // Open once its thread tracks it: a click before that reaches no menu.
         const HWND menu = VisibleWindow(kPopupMenuClass, nullptr);
-        seen = menu ? L"open" : L"closed";
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        const bool tracking = menu && ::GetGUIThreadInfo(::GetWindowThreadProcessId(menu, nullptr), &info) &&
+                              (info.flags & GUI_INMENUMODE) != 0;
+        seen = tracking ? L"open" : menu ? L"shown, not tracking yet" : L"closed";
         if (menu && state == L"open") {
             RECT rect{};
             ::GetWindowRect(menu, &rect);
