@@ -241,10 +241,11 @@ ULONGLONG Win32Services::TickCount()
 }
 
 namespace {
-// Mouse and keyboard, on the generic desktop page.
-RAWINPUTDEVICE RawDevices(DWORD flags, HWND window)
+// Mouse and keyboard, on the generic desktop page, both asked for or both removed.
+BOOL RegisterMouseAndKeyboard(DWORD flags, HWND window)
 {
-    return {1, 2, flags, window};
+    const RAWINPUTDEVICE devices[2] = {{1, 2, flags, window}, {1, 6, flags, window}};
+    return ::RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE));
 }
 
 void AppendAscii(std::wstring& line, const char* text)
@@ -256,16 +257,12 @@ void AppendAscii(std::wstring& line, const char* text)
 
 BOOL Win32Services::RegisterRawInput(HWND window)
 {
-    RAWINPUTDEVICE devices[2] = {RawDevices(RIDEV_INPUTSINK, window), RawDevices(RIDEV_INPUTSINK, window)};
-    devices[1].usUsage = 6;
-    return ::RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE));
+    return RegisterMouseAndKeyboard(RIDEV_INPUTSINK, window);
 }
 
 BOOL Win32Services::UnregisterRawInput()
 {
-    RAWINPUTDEVICE devices[2] = {RawDevices(RIDEV_REMOVE, nullptr), RawDevices(RIDEV_REMOVE, nullptr)};
-    devices[1].usUsage = 6;
-    return ::RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE));
+    return RegisterMouseAndKeyboard(RIDEV_REMOVE, nullptr);
 }
 
 bool Win32Services::ReadRawInput(LPARAM handle, RawInputEvent& event)

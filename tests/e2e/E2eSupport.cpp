@@ -94,6 +94,11 @@ REGSAM QuelmoRegistryView()
     return g_registryView;
 }
 
+void Pause(unsigned milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
 {
     const auto start = std::chrono::steady_clock::now();

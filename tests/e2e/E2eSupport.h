@@ -34,6 +34,8 @@ inline constexpr WORD kTraySettingsCommand = 32774;
 inline constexpr WORD kTrayExitCommand = 32776;
 inline constexpr DWORD kPatienceMs = 10000;
 
+// Waits, for a negative check: what must not happen has had its time.
+void Pause(unsigned milliseconds);
 // Polls until the condition holds; false when it still does not after the timeout.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kPatienceMs);
 

@@ -5,10 +5,8 @@
 
 #include "E2eSupport.h"
 
-#include <chrono>
 #include <optional>
 #include <ostream>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -16,11 +14,6 @@ namespace {
 // Timers, and the slower 32-bit program under emulation.
 constexpr ULONGLONG kLatenessMs = 900;
 constexpr ULONGLONG kSecondMs = 1000;
-
-void Pause(unsigned milliseconds)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
 
 class OffAtLockE2eTest : public QuelmoE2eTest {
 protected:

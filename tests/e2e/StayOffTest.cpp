@@ -5,10 +5,8 @@
 
 #include "E2eSupport.h"
 
-#include <chrono>
 #include <optional>
 #include <ostream>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -17,11 +15,6 @@ namespace {
 constexpr ULONGLONG kLatenessMs = 900;
 // From a nudge to the display off again: half a second of quiet, at most 2 s.
 constexpr ULONGLONG kAgainEarliestMs = 200, kAgainLatestMs = 2500;
-
-void Pause(unsigned milliseconds)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
 
 class StayOffE2eTest : public QuelmoE2eTest {
 protected:
