@@ -50,7 +50,8 @@ CQuelmoDlg::CQuelmoDlg()
       m_keepAwake(theApp, m_displayState),
       m_monitorOff(theApp, *this),
       m_offAtLock(theApp, *this, m_monitorOff, m_displayState),
-      m_stayOff(theApp, m_monitorOff)
+      m_stayOff(theApp, m_monitorOff),
+      m_darkDisplay(theApp, m_keepAwake, m_stayOff)
 {
     // Without them the window and the tray show the system's blank icon.
     if (!m_hIcon || !m_smallIcon)
@@ -293,6 +294,16 @@ void CQuelmoDlg::ReleaseAll()
     m_hotKey.Release();
     m_keepAwake.Release();
     m_displayState.Release();
+}
+
+void CQuelmoDlg::Darken(HWND window, MonitorOffCause cause)
+{
+    DarkSettings settings;
+    settings.blank = m_settings.Number<kBlankSetting>();
+    settings.awake = m_settings.On<kAwakeSetting>();
+    settings.stayOff = m_settings.On<kStayOffSetting>();
+    settings.lockChosen = LockChosen();
+    m_darkDisplay.Darken(window, cause, settings);
 }
 
 void CQuelmoDlg::LockFailed()

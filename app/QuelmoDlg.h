@@ -5,6 +5,7 @@
 
 #include "app/Settings.h"
 #include "app/SettingsSave.h"
+#include "monitor/DarkDisplay.h"
 #include "monitor/DisplayState.h"
 #include "monitor/HotKey.h"
 #include "monitor/KeepAwake.h"
@@ -54,15 +55,8 @@ private:
     int DelaySeconds() override { return m_form.m_nSpin; }
     bool LockChosen() override { return m_settings.Lock() != FALSE; }
     void LockFailed() override;
-    // "Awake" and "StayOff" as stored now, read at each command as "Lock" is.
-    void BeforeMonitorOff(MonitorOffCause cause) override
-    {
-        if (m_settings.On<kAwakeSetting>())
-            m_keepAwake.Hold(m_hWnd);
-        // Not at a lock: the lock screen is Windows', and a person there may be signing in.
-        if (cause == MonitorOffCause::Command)
-            m_stayOff.Start(m_hWnd, m_settings.On<kStayOffSetting>());
-    }
+    // The settings that choose how, as stored now: read at each command as "Lock" is.
+    void Darken(HWND window, MonitorOffCause cause) override;
     bool OffAtLockChosen() override { return m_settings.On<kOffAtLockSetting>(); }
 
     // What the program holds outside itself: the pending runs, the icon, the hot
@@ -87,4 +81,5 @@ private:
     CMonitorOff m_monitorOff;
     COffAtLock m_offAtLock;  // switches off through m_monitorOff
     CStayOff m_stayOff;      // so does this
+    CDarkDisplay m_darkDisplay;
 };

@@ -38,8 +38,9 @@ inline constexpr Setting kDirectorySetting = {L"", L"Directory", SettingType::Te
 inline constexpr Setting kAwakeSetting = {L"Property", L"Awake", SettingType::Number, 0, kReadAtCommand, "keep-awake"};
 inline constexpr Setting kOffAtLockSetting = {L"Property", L"OffAtLock", SettingType::Number, 0, kReadAtLock, "off-at-lock"};
 inline constexpr Setting kStayOffSetting = {L"Property", L"StayOff", SettingType::Number, 0, kReadAtCommand, "stay-off"};
+inline constexpr Setting kBlankSetting = {L"Property", L"Blank", SettingType::Number, 0, kReadAtCommand, nullptr};
 
 inline constexpr const Setting* kSettings[] = {
     &kLockSetting, &kRunSetting, &kSpinSetting, &kHotSetting, &kDirectorySetting, &kAwakeSetting, &kOffAtLockSetting,
-    &kStayOffSetting,
+    &kStayOffSetting, &kBlankSetting,
 };

@@ -93,8 +93,7 @@ void CMonitorOff::SwitchOffNow(HWND window, MonitorOffCause cause)
 void CMonitorOff::SendCommand(MonitorOffCause cause)
 {
     ISystemServices& services = m_app.Services();
-    m_owner.BeforeMonitorOff(cause);
-    services.SendMonitorOff(m_window);
+    m_owner.Darken(m_window, cause);
     // Only a run of the action locks: the others come when it is locked already,
     // or once the user chose to lock and it is done.
     if (cause != MonitorOffCause::Command || !m_owner.LockChosen())

@@ -12,19 +12,20 @@
 #include <optional>
 #include <vector>
 
-// The action's owner. It is asked the delay as each run starts, and the lock
-// choice once the display is off, so a choice stored meanwhile counts. It is told
-// just before each display-off command, and of a lock that failed, which the user
-// must not be left to believe in.
 // Why the display goes off: a run of the action (the hot key, the tray menu),
 // a lock of the session, or the display switched off again after a nudge.
 enum class MonitorOffCause { Command, Lock, Again };
+
+// The action's owner. It is asked the delay as each run starts, and the lock
+// choice once the display is dark, so a choice stored meanwhile counts. It makes
+// the display dark when the wait is over, in whichever way it chooses, and is
+// told of a lock that failed, which the user must not be left to believe in.
 
 class IMonitorOffOwner {
 public:
     virtual int DelaySeconds() = 0;
     virtual bool LockChosen() = 0;
-    virtual void BeforeMonitorOff(MonitorOffCause cause) = 0;
+    virtual void Darken(HWND window, MonitorOffCause cause) = 0;
     virtual void LockFailed() = 0;
 
 protected:

@@ -24,8 +24,8 @@ void CStayOff::Start(HWND window, bool chosen)
     }
     m_registered = true;
     m_watching = true;
-    m_anchor = services.CursorPos();
-    m_dpi = services.SystemDpi();
+    const POINT anchor = services.CursorPos();
+    m_rule.Anchor(anchor.x, anchor.y, services.SystemDpi());
     m_seenUpTo = static_cast<DWORD>(services.TickCount());
     m_budget.Clear();
 }
@@ -43,14 +43,18 @@ void CStayOff::OnInput(LPARAM input)
         return;
     ISystemServices& services = m_app.Services();
     RawInputEvent event;
-    if (!services.ReadRawInput(input, event) || event.kind != RawInputEvent::Kind::Mouse || event.buttonFlags != 0) {
-        PersonCame();
+    if (!services.ReadRawInput(input, event)) {
+        PersonCame();  // not a mouse or a keyboard: not to be placed
         return;
     }
-    // Where the pointer is now, whatever the move's own numbers (accelerated,
-    // or absolute from a tablet).
+    WatchedInput watched;
+    watched.pointerOnly = event.kind == RawInputEvent::Kind::Mouse && event.buttonFlags == 0;
+    watched.absolute = event.absolute;
+    watched.dx = event.dx;
+    watched.dy = event.dy;
+    // Where the pointer is now, as well as the move's own numbers.
     const POINT at = services.CursorPos();
-    if (!WithinNudge(at.x - m_anchor.x, at.y - m_anchor.y, m_dpi)) {
+    if (m_rule.IsPerson(watched, at.x, at.y)) {
         PersonCame();
         return;
     }
@@ -100,6 +104,7 @@ void CStayOff::SwitchOffAgain()
         return;
     }
     m_monitorOff.SwitchOffNow(m_window, MonitorOffCause::Again);
+    m_rule.RestartSum();
     // Input before this moment has been answered.
     m_seenUpTo = static_cast<DWORD>(services.TickCount());
 }

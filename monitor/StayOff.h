@@ -50,8 +50,7 @@ private:
     HWND m_window = nullptr;
     bool m_watching = false;
     bool m_registered = false;
-    POINT m_anchor{};        // the pointer when the display went off
-    UINT m_dpi = 96;
+    CNudgeRule m_rule;
     DWORD m_seenUpTo = 0;    // the tick of the last input the watch has placed
     CSwitchOffBudget m_budget;
 };

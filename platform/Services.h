@@ -7,12 +7,18 @@
 
 #include <string>
 
-// One raw input event, as much of it as the program looks at.
+// One raw input event, as much of it as the program looks at. Events of other
+// devices are not read.
 struct RawInputEvent {
-    enum class Kind { Mouse, Keyboard, Other };
-    Kind kind = Kind::Other;
+    enum class Kind { Mouse, Keyboard };
+    Kind kind = Kind::Keyboard;
     // RI_MOUSE_* of a mouse event: its buttons and wheels; 0 for a move alone.
     USHORT buttonFlags = 0;
+    // A mouse event's position is absolute (a tablet, a remote viewer's pointer)
+    // rather than a move by dx, dy.
+    bool absolute = false;
+    LONG dx = 0;
+    LONG dy = 0;
 };
 
 class ISystemServices {

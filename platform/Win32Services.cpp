@@ -274,12 +274,15 @@ bool Win32Services::ReadRawInput(LPARAM handle, RawInputEvent& event)
         static_cast<UINT>(-1))
         return false;
     event = {};
-    if (input.header.dwType == RIM_TYPEMOUSE) {
-        event.kind = RawInputEvent::Kind::Mouse;
-        event.buttonFlags = input.data.mouse.usButtonFlags;
-    } else if (input.header.dwType == RIM_TYPEKEYBOARD) {
-        event.kind = RawInputEvent::Kind::Keyboard;
-    }
+    if (input.header.dwType == RIM_TYPEKEYBOARD)
+        return true;
+    if (input.header.dwType != RIM_TYPEMOUSE)
+        return false;
+    event.kind = RawInputEvent::Kind::Mouse;
+    event.buttonFlags = input.data.mouse.usButtonFlags;
+    event.absolute = (input.data.mouse.usFlags & MOUSE_MOVE_ABSOLUTE) != 0;
+    event.dx = input.data.mouse.lLastX;
+    event.dy = input.data.mouse.lLastY;
     return true;
 }
 

@@ -27,6 +27,51 @@ TEST(StayOffRuleTest, TheNudgeRadiusIs32PixelsScaledWithTheDpi)
     EXPECT_FALSE(WithinNudge(-2000000000L, 2000000000L, 96)) << "no overflow far away";
 }
 
+WatchedInput Move(long dx, long dy, bool absolute = false)
+{
+    WatchedInput input;
+    input.pointerOnly = true;
+    input.absolute = absolute;
+    input.dx = dx;
+    input.dy = dy;
+    return input;
+}
+
+TEST(StayOffRuleTest, AMoveIsAPersonWhenTheCursorOrTheSumOfTheMovesLeavesTheRadius)
+{
+    CNudgeRule rule;
+    rule.Anchor(0, 0, 96);
+    EXPECT_TRUE(rule.IsPerson(WatchedInput{}, 0, 0)) << "a key, a button or a wheel";
+
+    // A pointer in the corner: the cursor stays at (0,0) while the hand pushes on.
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FALSE(rule.IsPerson(Move(-5, 0), 0, 0)) << i;
+    EXPECT_TRUE(rule.IsPerson(Move(-5, 0), 0, 0)) << "35 px to the left in all";
+
+    // Jitter of one pixel either way for a minute cancels out.
+    rule.Anchor(500, 400, 96);
+    for (int i = 0; i < 6000; ++i)
+        ASSERT_FALSE(rule.IsPerson(Move(i % 2 ? 1 : -1, i % 2 ? -1 : 1), 500, 400)) << i;
+
+    // The cursor alone still tells, whatever the moves said (acceleration).
+    EXPECT_TRUE(rule.IsPerson(Move(1, 0), 533, 400));
+    // A tablet's positions are not moves: only the cursor counts.
+    rule.Anchor(500, 400, 96);
+    EXPECT_FALSE(rule.IsPerson(Move(60000, 60000, true), 510, 410));
+    EXPECT_TRUE(rule.IsPerson(Move(60000, 60000, true), 540, 400));
+
+    // A switch-off again starts the sum afresh; a new anchor too.
+    rule.Anchor(0, 0, 144);
+    EXPECT_FALSE(rule.IsPerson(Move(40, 0), 0, 0));
+    rule.RestartSum();
+    EXPECT_FALSE(rule.IsPerson(Move(40, 0), 0, 0)) << "80 px in all, but 40 since the restart, within 48";
+    EXPECT_TRUE(rule.IsPerson(Move(9, 0), 0, 0));
+    // Far values neither overflow nor wrap back within the radius.
+    rule.Anchor(0, 0, 96);
+    EXPECT_TRUE(rule.IsPerson(Move(2147483647L, 0), 0, 0));
+    EXPECT_TRUE(rule.IsPerson(Move(0, 0), -2147483647L, 2147483647L));
+}
+
 TEST(StayOffRuleTest, AtMostFiveSwitchOffsInAnySixtySeconds)
 {
     CSwitchOffBudget budget;

@@ -44,7 +44,7 @@ private:
         return lock;
     }
     void LockFailed() override { services.calls.push_back(L"told: lock failed"); }
-    void BeforeMonitorOff(MonitorOffCause) override {}
+    void Darken(HWND target, MonitorOffCause) override { services.SendMonitorOff(target); }
 };
 
 TEST_F(MonitorOffPartTest, WaitsASecondAndTheClampedDelayThenSwitchesOffThenAsksAboutTheLock)

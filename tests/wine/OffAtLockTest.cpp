@@ -58,7 +58,11 @@ protected:
 private:
     int DelaySeconds() override { return delaySeconds; }
     bool LockChosen() override { return lockChosen; }
-    void BeforeMonitorOff(MonitorOffCause) override { services.calls.push_back(L"before"); }
+    void Darken(HWND target, MonitorOffCause) override
+    {
+        services.calls.push_back(L"before");
+        services.SendMonitorOff(target);
+    }
     void LockFailed() override {}
     bool OffAtLockChosen() override { return chosen; }
 };

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr LPARAM kNudge = 1, kKey = 2, kButton = 3, kWheel = 4, kOther = 5, kUnreadable = 6;
+constexpr LPARAM kNudge = 1, kKey = 2, kButton = 3, kWheel = 4, kUnreadable = 6;
 
 std::wstring QuietTimerCall()
 {
@@ -24,8 +24,7 @@ protected:
         services.rawInputs = {{kNudge, {RawInputEvent::Kind::Mouse, 0}},
                               {kKey, {RawInputEvent::Kind::Keyboard, 0}},
                               {kButton, {RawInputEvent::Kind::Mouse, RI_MOUSE_LEFT_BUTTON_DOWN}},
-                              {kWheel, {RawInputEvent::Kind::Mouse, RI_MOUSE_WHEEL}},
-                              {kOther, {RawInputEvent::Kind::Other, 0}}};
+                              {kWheel, {RawInputEvent::Kind::Mouse, RI_MOUSE_WHEEL}}};
         services.cursor = POINT{500, 400};
         services.virtualClock = 100000;
     }
@@ -53,7 +52,11 @@ protected:
 private:
     int DelaySeconds() override { return 0; }
     bool LockChosen() override { return true; }
-    void BeforeMonitorOff(MonitorOffCause cause) override { causes.push_back(cause); }
+    void Darken(HWND target, MonitorOffCause cause) override
+    {
+        causes.push_back(cause);
+        services.SendMonitorOff(target);
+    }
     void LockFailed() override {}
 };
 
@@ -132,7 +135,7 @@ TEST_F(StayOffPartTest, AKeyAButtonAWheelOrInputItCannotPlaceIsAPerson)
     const struct {
         const char* name;
         LPARAM input;
-    } cases[] = {{"key", kKey}, {"button", kButton}, {"wheel", kWheel}, {"another device", kOther},
+    } cases[] = {{"key", kKey}, {"button", kButton}, {"wheel", kWheel},
                  {"unreadable", kUnreadable}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
