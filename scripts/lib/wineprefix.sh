@@ -42,6 +42,13 @@ make_wineprefix() (
     # A UTF-16 file: reg add mangles the Chinese font names under a non-UTF-8 locale.
     "$wine" regedit /S "Z:$(printf '%s' "$fonts" | tr / '\\')" >/dev/null 2>&1 || true
   fi
+  # A program that crashes ends at once with its exception's code: Wine would
+  # start its debugger, which waits for ever. A debugger that cannot be started
+  # leaves it nothing to wait for; the crash's line still goes to stderr.
+  for view in '' 'Wow6432Node\'; do
+    "$wine" reg add "HKLM\\Software\\${view}Microsoft\\Windows NT\\CurrentVersion\\AeDebug" /v Debugger \
+      /d no-debugger /f >/dev/null 2>&1
+  done
   # The first dialog fails while the server that saw a driver change still runs.
   "$server" -w
   # Which Wine made it, for --same-wine.
