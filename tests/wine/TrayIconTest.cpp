@@ -109,7 +109,7 @@ TEST_F(TrayIconTest, ARefusedIconIsTriedAgainByATimerOnTheWindow)
             services.notifyIconResult = TRUE;
             services.calls.clear();
             tray.OnRetryTimer();
-            EXPECT_EQ(services.CallsStartingWith(L"NotifyIcon"), std::vector<std::wstring>{L"NotifyIcon add"});
+            ASSERT_EQ(services.CallsStartingWith(L"NotifyIcon"), std::vector<std::wstring>{L"NotifyIcon add"});
             EXPECT_TRUE(tray.IsAdded());
             ExpectTheIconRecord(services.iconRecords.back(), window.get(), icon);
         }
@@ -163,7 +163,7 @@ TEST_F(TrayIconTest, ANewNotificationAreaGetsTheIconAgainOnlyWhileItIsWanted)
     EXPECT_FALSE(tray.IsTaskbarCreated(WM_USER + 1));
     services.calls.clear();
     tray.OnTaskbarCreated();
-    EXPECT_EQ(services.calls, std::vector<std::wstring>{L"NotifyIcon add"});
+    ASSERT_EQ(services.calls, std::vector<std::wstring>{L"NotifyIcon add"});
     ExpectTheIconRecord(services.iconRecords.back(), window.get(), icon);
 
     tray.Remove();
