@@ -103,9 +103,9 @@ bool CStayOff::Woke(bool withInput)
     const char* note = nullptr;
     // Something wakes it again and again: leave it on rather than flicker.
     if (!withInput && ++m_noInputWakes > kNoInputWakes)
-        note = "StayOff: the display came on with no input a sixth time in this watch; left on";
+        note = "StayOff: a sixth wake with no input; left on";
     else if (!m_budget.Spend(services.TickCount()))
-        note = "StayOff: the display came back on a sixth time within a minute; left on";
+        note = "StayOff: a sixth wake within a minute; left on";
     if (!note)
         return true;
     services.TraceNote(note);

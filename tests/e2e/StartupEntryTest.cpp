@@ -231,4 +231,26 @@ TEST_F(StartupAppsBoxTest, ASaveThatLeavesTheBoxAsItWasKeepsTheSwitchTheUserTurn
     EXPECT_TRUE(MachineEntry().has_value());
 }
 
+TEST_F(StartupAppsBoxTest, ASaveOfTheDelayWithTheBoxShownUntickedByStartupAppsLeavesStartUpAsItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(PlantUserEntry());
+    ASSERT_NO_FATAL_FAILURE(SwitchOff(kUser));
+    const auto entry = ReadValue(HKEY_CURRENT_USER, kRunKey, L"Quelmo");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_FALSE(Checked(kCheckRun));
+
+    Type(L"7");
+    PressSave();
+    ASSERT_TRUE(WaitUntil([&] { return !Visible(); })) << "save did not hide the window";
+    EXPECT_EQ(MessageBoxWindow(), nullptr);
+    EXPECT_EQ(StoredDword(L"Spin"), 7u);
+    EXPECT_EQ(StoredDword(L"Run"), 1u) << "\"Run\" changed";
+    const auto entryAfter = ReadValue(HKEY_CURRENT_USER, kRunKey, L"Quelmo");
+    ASSERT_TRUE(entryAfter.has_value()) << "the entry was removed";
+    EXPECT_EQ(entryAfter->data, entry->data);
+    const auto record = ReadValue(HKEY_CURRENT_USER, kStartupApprovedKey, L"Quelmo", KEY_WOW64_64KEY);
+    ASSERT_TRUE(record.has_value()) << "the Startup apps record was removed";
+    EXPECT_EQ(record->data, kDisabledRecord);
+}
+
 }  // namespace

@@ -338,7 +338,7 @@ TEST_F(StayOffPartTest, AnAppThatWakesTheDisplayEvery30SecondsIsAnsweredFiveTime
     EXPECT_FALSE(stayOff.IsWatching()) << "answered for ever";
     EXPECT_EQ(Commands(), 5u);
     EXPECT_EQ(services.tracedNotes,
-              std::vector<std::string>{"StayOff: the display came on with no input a sixth time in this watch; left on"});
+              std::vector<std::string>{"StayOff: a sixth wake with no input; left on"});
     EXPECT_EQ(services.CallsStartingWith(L"UnregisterRawInput").size(), 1u);
 }
 
@@ -359,7 +359,7 @@ TEST_F(StayOffPartTest, AtTheSixthWakeInAMinuteTheDisplayStaysOnAndOneLineSaysSo
     EXPECT_FALSE(stayOff.IsWatching());
     EXPECT_EQ(Commands(), 5u) << "a sixth within the minute";
     EXPECT_EQ(services.tracedNotes,
-              std::vector<std::string>{"StayOff: the display came back on a sixth time within a minute; left on"});
+              std::vector<std::string>{"StayOff: a sixth wake within a minute; left on"});
     EXPECT_EQ(services.CallsStartingWith(L"UnregisterRawInput").size(), 1u);
 }
 
