@@ -153,13 +153,15 @@ TEST_F(StartupEntryTest, TickingLeavesOneEntryThatNoStartupAppsSwitchHoldsBack)
         EXPECT_FALSE(RecordDisables(place)) << "a switch in Startup apps still holds the entry back";
     }
 
-    // Unticked, the switches go with the entry.
+    // Unticked, the switches go with the entry: switches turned off while the
+    // window shows it ticked (shown unticked, a save would leave them).
+    PostTray(WM_LBUTTONDOWN);
+    ASSERT_TRUE(WaitUntil([&] { return Visible(); }));
+    ASSERT_TRUE(Checked(kCheckRun));
     for (const RunPlace& place : kRunPlaces)
         ASSERT_NO_FATAL_FAILURE(WriteValue(place.root, StartupRecordKey(place), L"Quelmo", REG_BINARY,
                                            kDisabledRecord.data(), static_cast<DWORD>(kDisabledRecord.size()),
                                            KEY_WOW64_64KEY));
-    PostTray(WM_LBUTTONDOWN);
-    ASSERT_TRUE(WaitUntil([&] { return Visible(); }));
     SetCheck(kCheckRun, false);
     PressSave();
     ASSERT_TRUE(WaitUntil([&] { return !Visible(); })) << "save did not hide the window";
