@@ -10,8 +10,8 @@
 namespace {
 
 // The parts share the window's timers: no two may have one identifier.
-constexpr UINT_PTR kTimerIds[] = {CTrayIcon::kTimerId,       CMonitorOff::kTimerId,    CKeepAwake::kTimerId,
-                                  COffAtLock::kRetryTimerId, COffAtLock::kLockTimerId, CStayOff::kTimerId};
+constexpr UINT_PTR kTimerIds[] = {CTrayIcon::kTimerId,     CMonitorOff::kTimerId,    CKeepAwake::kTimerId,
+                                  CSession::kRetryTimerId, COffAtLock::kLockTimerId, CStayOff::kTimerId};
 constexpr bool Distinct(const UINT_PTR* ids, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i)
@@ -47,10 +47,11 @@ CQuelmoDlg::CQuelmoDlg()
       m_trayIcon(theApp),
       m_hotKey(theApp),
       m_displayState(theApp),
+      m_session(theApp),
       m_keepAwake(theApp, m_displayState),
       m_monitorOff(theApp, *this),
-      m_offAtLock(theApp, *this, m_monitorOff, m_displayState),
-      m_stayOff(theApp, m_monitorOff),
+      m_offAtLock(theApp, *this, m_monitorOff, m_displayState, m_session),
+      m_stayOff(theApp, m_monitorOff, m_session),
       m_darkDisplay(theApp, m_keepAwake, m_stayOff)
 {
     // Without them the window and the tray show the system's blank icon.
@@ -80,8 +81,9 @@ BOOL CQuelmoDlg::OnInitDialog()
     RegisterConfiguredHotKey();
     // From the start: the first report says how the display is now.
     m_displayState.Register(m_hWnd);
-    // Whatever "OffAtLock" says now: it is read at each lock.
-    m_offAtLock.Register(m_hWnd);
+    // The session's news, whatever "OffAtLock" says now: it is read at each lock.
+    m_session.Register(m_hWnd);
+    m_offAtLock.Attach(m_hWnd);
     // The focus goes to the first tab stop, "保存"; but not in a hidden start,
     // where setting it would activate the window and take the focus from the
     // program the user is typing into. It goes there when the tray shows the window.
@@ -132,7 +134,7 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
     case WM_TIMER:
         // Each part knows its own timers.
         if (m_trayIcon.OnTimer(wParam) || m_monitorOff.OnTimer(wParam) || m_keepAwake.OnTimer(wParam) ||
-            m_offAtLock.OnTimer(wParam) || m_stayOff.OnTimer(wParam))
+            m_session.OnTimer(wParam) || m_offAtLock.OnTimer(wParam) || m_stayOff.OnTimer(wParam))
             return true;
         break;
     case WM_INPUT:
@@ -154,11 +156,17 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
             m_stayOff.OnDisplayState(m_displayState.State());
         }
         m_offAtLock.OnPowerBroadcast(wParam);
+        m_stayOff.OnPowerBroadcast(wParam);
         break;
     case WM_WTSSESSION_CHANGE:
-        m_stayOff.OnSessionChange(wParam);
+        // The session's state first: the parts read it.
+        m_session.OnSessionChange(wParam);
+        m_stayOff.OnSessionChange();
         m_offAtLock.OnSessionChange(wParam);
         return true;
+    case WM_DISPLAYCHANGE:
+        m_stayOff.OnDisplayChange();
+        break;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case ID_TRAY_EXIT: OnTrayExit(); return true;
@@ -276,7 +284,7 @@ void CQuelmoDlg::OnEndSession(bool ending)
     // Windows may end the process once this returns: clean up now, as the exit
     // does, but wait on no other process while the session goes down. The
     // icon, the session notifications and the display reports go with it.
-    m_offAtLock.Abandon();
+    m_session.Abandon();
     m_trayIcon.Abandon();
     m_displayState.Abandon();
     ReleaseAll();
@@ -288,6 +296,7 @@ void CQuelmoDlg::ReleaseAll()
     // A program that has ended switches nothing off, shows no icon, holds no hot key,
     // keeps nothing awake and hears of no lock.
     m_offAtLock.Release();
+    m_session.Release();
     m_stayOff.End();
     m_monitorOff.Cancel();
     m_trayIcon.Remove();

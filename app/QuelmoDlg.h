@@ -11,6 +11,7 @@
 #include "monitor/KeepAwake.h"
 #include "monitor/MonitorOff.h"
 #include "monitor/OffAtLock.h"
+#include "monitor/Session.h"
 #include "monitor/StayOff.h"
 #include "platform/DialogBase.h"
 #include "platform/Handles.h"
@@ -77,6 +78,7 @@ private:
     CTrayIcon m_trayIcon;
     CHotKey m_hotKey;
     CDisplayState m_displayState;
+    CSession m_session;
     CKeepAwake m_keepAwake;
     CMonitorOff m_monitorOff;
     COffAtLock m_offAtLock;  // switches off through m_monitorOff

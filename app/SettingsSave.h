@@ -29,4 +29,7 @@ private:
     // The box as the window last showed or saved it: a tick is new only against
     // this, and only a new one switches the entry on again in Startup apps.
     BOOL m_runShown = FALSE;
+    // Shown unticked only because Startup apps keeps the entry off: a save that
+    // leaves it so changes nothing about start-up.
+    bool m_heldOffByWindows = false;
 };

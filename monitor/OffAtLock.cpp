@@ -9,51 +9,14 @@ bool Within(const std::optional<ULONGLONG>& since, ULONGLONG now, ULONGLONG span
 }  // namespace
 
 COffAtLock::COffAtLock(const CAppContext& app, IOffAtLockOwner& owner, CMonitorOff& monitorOff,
-                       const CDisplayState& display)
-    : m_app(app), m_owner(owner), m_monitorOff(monitorOff), m_display(display)
+                       const CDisplayState& display, const CSession& session)
+    : m_app(app), m_owner(owner), m_monitorOff(monitorOff), m_display(display), m_session(session)
 {
 }
 
 COffAtLock::~COffAtLock()
 {
     Release();
-}
-
-void COffAtLock::Register(HWND window)
-{
-    ISystemServices& services = m_app.Services();
-    m_window = window;
-    if (!m_retrying)
-        m_retriesLeft = kRetries;
-    if (services.RegisterSessionNotification(window)) {
-        m_registered = true;
-        StopRetries();
-        return;
-    }
-    const DWORD error = ::GetLastError();
-    // Any other refusal will not go away by asking again.
-    if (error == RPC_S_INVALID_BINDING && m_retriesLeft > 0 &&
-        (m_retrying || services.StartTimer(window, kRetryTimerId, kRetryMs))) {
-        --m_retriesLeft;
-        m_retrying = true;
-        return;
-    }
-    // One line when it is given up, however many tries it took.
-    services.TraceFailure("WTSRegisterSessionNotification", error);
-    StopRetries();
-}
-
-void COffAtLock::StopRetries()
-{
-    if (m_retrying)
-        m_app.Services().StopTimer(m_window, kRetryTimerId);
-    m_retrying = false;
-}
-
-void COffAtLock::OnRetryTimer()
-{
-    if (m_retrying)
-        Register(m_window);
 }
 
 bool COffAtLock::LockToBeLeftAlone()
@@ -72,7 +35,8 @@ bool COffAtLock::StillOurs()
     // An unlock, a sleep or a switch of user within the second dropped it; this
     // asks Windows itself, for news that came late or never.
     ISystemServices& services = m_app.Services();
-    return !m_display.IsOff() && services.IsConsoleSession() && !services.IsRemoteSession();
+    return !m_display.IsOff() && m_session.IsLocked() && m_session.IsOnConsole() && services.IsConsoleSession() &&
+           !services.IsRemoteSession();
 }
 
 void COffAtLock::OnSessionChange(WPARAM event)
@@ -133,19 +97,4 @@ void COffAtLock::CancelPending()
     if (m_pending)
         m_app.Services().StopTimer(m_window, kLockTimerId);
     m_pending = false;
-}
-
-void COffAtLock::Release()
-{
-    CancelPending();
-    StopRetries();
-    if (m_registered)
-        m_app.Services().UnregisterSessionNotification(m_window);
-    m_registered = false;
-}
-
-void COffAtLock::Abandon()
-{
-    m_registered = false;
-    Release();
 }

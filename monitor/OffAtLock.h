@@ -10,6 +10,7 @@
 
 #include "monitor/DisplayState.h"
 #include "monitor/MonitorOff.h"
+#include "monitor/Session.h"
 #include "platform/AppContext.h"
 
 #include <optional>
@@ -25,47 +26,35 @@ protected:
 
 class COffAtLock {
 public:
-    COffAtLock(const CAppContext& app, IOffAtLockOwner& owner, CMonitorOff& monitorOff, const CDisplayState& display);
+    COffAtLock(const CAppContext& app, IOffAtLockOwner& owner, CMonitorOff& monitorOff, const CDisplayState& display,
+               const CSession& session);
     ~COffAtLock();
     COffAtLock(const COffAtLock&) = delete;
     COffAtLock& operator=(const COffAtLock&) = delete;
 
-    // Asks for the session's lock and unlock to reach the window. At sign-in the
-    // session services may not be up yet: then a timer asks again, kRetries
-    // times at most, so a system whose services never come is not polled forever.
-    void Register(HWND window);
-    // The window's WM_WTSSESSION_CHANGE.
+    // The window it switches off through.
+    void Attach(HWND window) { m_window = window; }
+    // The window's WM_WTSSESSION_CHANGE, once the session part has taken it.
     void OnSessionChange(WPARAM event);
     // The window's WM_POWERBROADCAST.
     void OnPowerBroadcast(WPARAM event);
-    // Its timers on the window; each part's identifiers are its own.
-    static constexpr UINT_PTR kRetryTimerId = 4;
+    // Its timer on the window; each part's identifier is its own.
     static constexpr UINT_PTR kLockTimerId = 5;
-    // The window's WM_TIMER for kRetryTimerId and kLockTimerId.
-    void OnRetryTimer();
+    // The window's WM_TIMER for kLockTimerId.
     void OnLockTimer();
     // The window's WM_TIMER: false when the timer is not this part's.
     bool OnTimer(UINT_PTR id)
     {
-        if (id == kRetryTimerId)
-            OnRetryTimer();
-        else if (id == kLockTimerId)
-            OnLockTimer();
-        else
+        if (id != kLockTimerId)
             return false;
+        OnLockTimer();
         return true;
     }
-    // Drops a pending second and the registration.
-    void Release();
-    // The session ends and takes the registration with it: the second is
-    // dropped, and nothing is asked of the session services any more.
-    void Abandon();
-    bool IsRegistered() const { return m_registered; }
+    // Drops a pending second.
+    void Release() { CancelPending(); }
     bool IsPending() const { return m_pending; }
 
     static constexpr UINT kWaitMs = 1000;
-    static constexpr UINT kRetryMs = 3000;
-    static constexpr int kRetries = 40;  // two minutes
     // Windows locks as the system wakes: that lock is not the user's.
     static constexpr ULONGLONG kAfterWakeMs = 10000;
     // The action's own lock comes just after its display-off command.
@@ -76,16 +65,13 @@ private:
     // Whether the display is still this locked session's to switch off.
     bool StillOurs();
     void CancelPending();
-    void StopRetries();
 
     const CAppContext& m_app;
     IOffAtLockOwner& m_owner;
     CMonitorOff& m_monitorOff;
     const CDisplayState& m_display;
+    const CSession& m_session;
     HWND m_window = nullptr;
-    bool m_registered = false;
-    bool m_retrying = false;
-    int m_retriesLeft = 0;
     bool m_pending = false;
     // Switched off during this lock: not again until the session is unlocked.
     bool m_offWhileLocked = false;

@@ -1,7 +1,7 @@
 #include "monitor/StayOff.h"
 
-CStayOff::CStayOff(const CAppContext& app, CMonitorOff& monitorOff)
-    : m_app(app), m_monitorOff(monitorOff)
+CStayOff::CStayOff(const CAppContext& app, CMonitorOff& monitorOff, const CSession& session)
+    : m_app(app), m_monitorOff(monitorOff), m_session(session)
 {
 }
 
@@ -13,7 +13,8 @@ CStayOff::~CStayOff()
 void CStayOff::Start(HWND window, bool chosen)
 {
     End();
-    if (!chosen)
+    // A command queued behind a lock: the lock screen is Windows'.
+    if (!chosen || m_session.IsLocked() || !m_session.IsOnConsole())
         return;
     ISystemServices& services = m_app.Services();
     m_window = window;
@@ -24,17 +25,24 @@ void CStayOff::Start(HWND window, bool chosen)
     }
     m_registered = true;
     m_watching = true;
-    const POINT anchor = services.CursorPos();
-    m_rule.Anchor(anchor.x, anchor.y, services.SystemDpi());
-    m_seenUpTo = static_cast<DWORD>(services.TickCount());
+    Anchor();
+    m_noInputWakes = 0;
     m_budget.Clear();
+    SwitchedOff();
 }
 
-bool CStayOff::UnseenInput()
+void CStayOff::Anchor()
+{
+    ISystemServices& services = m_app.Services();
+    const POINT anchor = services.CursorPos();
+    m_rule.Anchor(anchor.x, anchor.y, services.SystemDpi());
+}
+
+bool CStayOff::InputAfter(DWORD tick)
 {
     // Ticks wrap after 49 days: compared as a difference.
     const DWORD last = m_app.Services().LastInputTick();
-    return static_cast<LONG>(last - m_seenUpTo) > 0;
+    return last != 0 && static_cast<LONG>(last - tick) > 0;
 }
 
 void CStayOff::OnInput(LPARAM input)
@@ -58,25 +66,80 @@ void CStayOff::OnInput(LPARAM input)
         PersonCame();
         return;
     }
+    // A nudge wakes the display.
+    if (!Woke(true))
+        return;
     m_seenUpTo = static_cast<DWORD>(services.TickCount());
+    WaitForQuiet();
+}
+
+void CStayOff::OnDisplayState(DisplayPower state)
+{
+    if (!m_watching || state != DisplayPower::On)
+        return;
+    // Input the raw events did not show (touch, pen): a person.
+    if (InputAfter(m_seenUpTo)) {
+        PersonCame();
+        return;
+    }
+    // Input since the switch-off, all placed: the quiet or the rule decides.
+    if (InputAfter(m_offAt))
+        return;
+    const DWORD now = static_cast<DWORD>(m_app.Services().TickCount());
+    if (now - m_offAt >= kNoInputTrustMs) {
+        PersonCame();
+        return;
+    }
+    if (Woke(false))
+        WaitForQuiet();
+}
+
+bool CStayOff::Woke(bool withInput)
+{
+    if (m_woke)
+        return true;
+    m_woke = true;
+    ISystemServices& services = m_app.Services();
+    const char* note = nullptr;
+    // Something wakes it again and again: leave it on rather than flicker.
+    if (!withInput && ++m_noInputWakes > kNoInputWakes)
+        note = "StayOff: a sixth wake with no input; left on";
+    else if (!m_budget.Spend(services.TickCount()))
+        note = "StayOff: a sixth wake within a minute; left on";
+    if (!note)
+        return true;
+    services.TraceNote(note);
+    End();
+    return false;
+}
+
+void CStayOff::WaitForQuiet()
+{
     // Restarted by each nudge: the display goes off again once they stop.
+    ISystemServices& services = m_app.Services();
     if (!services.StartTimer(m_window, kTimerId, kQuietMs)) {
         services.TraceFailure("SetTimer", ::GetLastError());
         End();
     }
 }
 
-void CStayOff::OnDisplayState(DisplayPower state)
+void CStayOff::OnSessionChange()
 {
-    // On again with no input since it went off: an app or the monitor woke it.
-    if (m_watching && state == DisplayPower::On && !UnseenInput())
-        SwitchOffAgain();
+    if (m_session.IsLocked() || !m_session.IsOnConsole())
+        End();
 }
 
-void CStayOff::OnSessionChange(WPARAM event)
+void CStayOff::OnPowerBroadcast(WPARAM event)
 {
-    if (event == WTS_SESSION_LOCK)
+    // Whatever wakes the system, the display stays as Windows leaves it.
+    if (event == PBT_APMSUSPEND || event == PBT_APMRESUMEAUTOMATIC || event == PBT_APMRESUMESUSPEND)
         End();
+}
+
+void CStayOff::OnDisplayChange()
+{
+    if (m_watching)
+        Anchor();
 }
 
 bool CStayOff::OnTimer(UINT_PTR id)
@@ -85,7 +148,7 @@ bool CStayOff::OnTimer(UINT_PTR id)
         return false;
     m_app.Services().StopTimer(m_window, kTimerId);
     if (m_watching) {
-        if (UnseenInput())
+        if (InputAfter(m_seenUpTo))
             PersonCame();
         else
             SwitchOffAgain();
@@ -93,20 +156,18 @@ bool CStayOff::OnTimer(UINT_PTR id)
     return true;
 }
 
+void CStayOff::SwitchedOff()
+{
+    // Input before this moment has been answered, and the next wake counts anew.
+    m_offAt = m_seenUpTo = static_cast<DWORD>(m_app.Services().TickCount());
+    m_woke = false;
+}
+
 void CStayOff::SwitchOffAgain()
 {
-    ISystemServices& services = m_app.Services();
-    services.StopTimer(m_window, kTimerId);
-    if (!m_budget.Spend(services.TickCount())) {
-        // Something wakes it again and again: leave it on rather than flicker.
-        services.TraceNote("StayOff: the display came back on a sixth time within a minute; left on");
-        End();
-        return;
-    }
     m_monitorOff.SwitchOffNow(m_window, MonitorOffCause::Again);
     m_rule.RestartSum();
-    // Input before this moment has been answered.
-    m_seenUpTo = static_cast<DWORD>(services.TickCount());
+    SwitchedOff();
 }
 
 void CStayOff::End()

@@ -1,6 +1,6 @@
 #pragma once
-// What tells a nudge from a person once the display is off, and how often the
-// display may be switched off again (window-free).
+// What tells a nudge from a person once the display is off, and how often a
+// wake may be answered (window-free).
 
 #include <cstdint>
 
@@ -37,7 +37,7 @@ private:
     long long m_sumX = 0, m_sumY = 0;
 };
 
-// At most kMaxSwitchOffs switch-offs again in any kSpanMs: more would be the
+// At most kMaxSwitchOffs wakes answered in any kSpanMs: more would be the
 // display flickering on and off in a loop.
 class CSwitchOffBudget {
 public:

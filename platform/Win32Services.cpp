@@ -212,8 +212,6 @@ BOOL Win32Services::UnregisterSessionNotification(HWND window)
 
 bool Win32Services::IsWindows8OrLater()
 {
-    // Without a manifest entry for later systems, 8.1 and 10 answer as 8 (6.2),
-    // which is enough to tell them from 7 (6.1).
     OSVERSIONINFOEXW wanted{};
     wanted.dwOSVersionInfoSize = sizeof wanted;
     wanted.dwMajorVersion = 6;

@@ -573,6 +573,15 @@ HWND QuelmoProcess::FindMainWindow(DWORD timeoutMs) const
     return main;
 }
 
+ULONG_PTR QuelmoProcess::CopyInto(const void* data, SIZE_T size) const
+{
+    void* at = ::VirtualAllocEx(m_process.get(), nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    SIZE_T written = 0;
+    if (!at || !::WriteProcessMemory(m_process.get(), at, data, size, &written) || written != size)
+        return 0;
+    return reinterpret_cast<ULONG_PTR>(at);
+}
+
 void QuelmoProcess::End()
 {
     if (Exited())

@@ -200,6 +200,9 @@ public:
     bool Exited(DWORD timeoutMs = 0) const;
     // Its main window, polled for.
     HWND FindMainWindow(DWORD timeoutMs = kPatienceMs) const;
+    // Copies the bytes into the program's memory, where they stay until it ends,
+    // as Windows places the data a message points to; their address there, 0 on failure.
+    ULONG_PTR CopyInto(const void* data, SIZE_T size) const;
     // The way the tray's exit ends it; forced only when that does not work.
     void End();
 

@@ -153,13 +153,15 @@ TEST_F(StartupEntryTest, TickingLeavesOneEntryThatNoStartupAppsSwitchHoldsBack)
         EXPECT_FALSE(RecordDisables(place)) << "a switch in Startup apps still holds the entry back";
     }
 
-    // Unticked, the switches go with the entry.
+    // Unticked, the switches go with the entry: switches turned off while the
+    // window shows it ticked (shown unticked, a save would leave them).
+    PostTray(WM_LBUTTONDOWN);
+    ASSERT_TRUE(WaitUntil([&] { return Visible(); }));
+    ASSERT_TRUE(Checked(kCheckRun));
     for (const RunPlace& place : kRunPlaces)
         ASSERT_NO_FATAL_FAILURE(WriteValue(place.root, StartupRecordKey(place), L"Quelmo", REG_BINARY,
                                            kDisabledRecord.data(), static_cast<DWORD>(kDisabledRecord.size()),
                                            KEY_WOW64_64KEY));
-    PostTray(WM_LBUTTONDOWN);
-    ASSERT_TRUE(WaitUntil([&] { return Visible(); }));
     SetCheck(kCheckRun, false);
     PressSave();
     ASSERT_TRUE(WaitUntil([&] { return !Visible(); })) << "save did not hide the window";
@@ -229,6 +231,28 @@ TEST_F(StartupAppsBoxTest, ASaveThatLeavesTheBoxAsItWasKeepsTheSwitchTheUserTurn
     EXPECT_EQ(StoredDword(L"Spin"), 7u);
     EXPECT_TRUE(RecordDisables(own)) << "the save switched the entry on again";
     EXPECT_TRUE(MachineEntry().has_value());
+}
+
+TEST_F(StartupAppsBoxTest, ASaveOfTheDelayWithTheBoxShownUntickedByStartupAppsLeavesStartUpAsItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(PlantUserEntry());
+    ASSERT_NO_FATAL_FAILURE(SwitchOff(kUser));
+    const auto entry = ReadValue(HKEY_CURRENT_USER, kRunKey, L"Quelmo");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_FALSE(Checked(kCheckRun));
+
+    Type(L"7");
+    PressSave();
+    ASSERT_TRUE(WaitUntil([&] { return !Visible(); })) << "save did not hide the window";
+    EXPECT_EQ(MessageBoxWindow(), nullptr);
+    EXPECT_EQ(StoredDword(L"Spin"), 7u);
+    EXPECT_EQ(StoredDword(L"Run"), 1u) << "\"Run\" changed";
+    const auto entryAfter = ReadValue(HKEY_CURRENT_USER, kRunKey, L"Quelmo");
+    ASSERT_TRUE(entryAfter.has_value()) << "the entry was removed";
+    EXPECT_EQ(entryAfter->data, entry->data);
+    const auto record = ReadValue(HKEY_CURRENT_USER, kStartupApprovedKey, L"Quelmo", KEY_WOW64_64KEY);
+    ASSERT_TRUE(record.has_value()) << "the Startup apps record was removed";
+    EXPECT_EQ(record->data, kDisabledRecord);
 }
 
 }  // namespace

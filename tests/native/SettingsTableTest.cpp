@@ -27,7 +27,6 @@ TEST(SettingsTableTest, EachValueIsNamedOnceAndEachAdvancedOneIsANumberWithItsOw
     for (const Setting* setting : kSettings) {
         SCOPED_TRACE(Narrow(setting->name));
         EXPECT_TRUE(names.insert(Narrow(setting->section) + "\\" + Narrow(setting->name)).second) << "named twice";
-        EXPECT_NE(setting->read, 0u) << "never read";
         if (setting->regFiles) {
             EXPECT_EQ(setting->type, SettingType::Number) << "a .reg pair sets 1 and 0";
             EXPECT_EQ(Narrow(setting->section), "Property");

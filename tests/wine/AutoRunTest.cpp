@@ -672,4 +672,51 @@ TEST_F(AutoRunTest, TheBoxFollowsStartupAppsAndOnlyANewTickSwitchesTheEntryOnAga
     CloseDialog();
 }
 
+// Shown unticked only because Startup apps keeps the entry off: a save of the
+// delay alone changes nothing about start-up, even where the entry is one that
+// could not be removed; only an untick by the user removes it.
+TEST_F(AutoRunTest, ASaveThatLeavesTheBoxUntickedAsWindowsHadItChangesNothingAboutStartUp)
+{
+    const struct {
+        const char* name;
+        HKEY root;
+        const wchar_t* refusedDelete;  // a place whose removal is refused, or none
+    } cases[] = {
+        {"the user's entry", HKEY_CURRENT_USER, nullptr},
+        {"a machine-wide entry of an elevated run", HKEY_LOCAL_MACHINE, L"HKLM/64"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteProfile();
+        PlantedValues planted;
+        ASSERT_NO_FATAL_FAILURE(planted.Add(c.root, kRunKeyPath, c.root == HKEY_LOCAL_MACHINE ? KEY_WOW64_64KEY : 0,
+                                            REG_SZ, TextBytes(RunCommand(ModulePath()))));
+        ASSERT_NO_FATAL_FAILURE(planted.Add(c.root, kRecordKey, KEY_WOW64_64KEY, REG_BINARY, Record(3)));
+        SetProfileDword(L"Run", 1);
+        if (c.refusedDelete)
+            services.registryDeleteStatus = {{c.refusedDelete, ERROR_ACCESS_DENIED}};
+        OpenDialog();
+        ASSERT_EQ(CheckState(IDC_CHECK_RUN), BST_UNCHECKED);
+        ::SetWindowTextW(Item(IDC_EDIT_SPIN), L"7");
+        services.calls.clear();
+
+        Command(IDOK);
+        EXPECT_EQ(StoredDword(L"Spin"), 7u);
+        EXPECT_EQ(RunKeyCalls(services), std::vector<std::wstring>{}) << "start-up changed";
+        EXPECT_EQ(StoredDword(L"Run"), 1u);
+        EXPECT_TRUE(services.messageBoxes.empty());
+        EXPECT_EQ(CheckState(IDC_CHECK_RUN), BST_UNCHECKED);
+
+        // Saved again: still nothing. Then the user ticks and unticks it: still
+        // as shown. Only an untick of a box shown ticked removes the entry.
+        Command(IDOK);
+        SetChecked(IDC_CHECK_RUN, true);
+        SetChecked(IDC_CHECK_RUN, false);
+        Command(IDOK);
+        EXPECT_EQ(RunKeyCalls(services), std::vector<std::wstring>{});
+        EXPECT_EQ(StoredDword(L"Run"), 1u);
+        CloseDialog();
+    }
+}
+
 }  // namespace

@@ -1,6 +1,5 @@
-// The display off when the workstation locks: the registration for the
-// session's notifications and its retries, the second after a lock, the locks
-// left alone, and "OffAtLock" in the profile deciding it at each lock.
+// The display off when the workstation locks: the second after a lock, the
+// locks left alone, and "OffAtLock" in the profile deciding it at each lock.
 
 #include "QuelmoFixture.h"
 #include "monitor/OffAtLock.h"
@@ -10,28 +9,27 @@
 
 namespace {
 
-std::wstring RetryTimerCall() { return L"Timer " + std::to_wstring(COffAtLock::kRetryTimerId) + L" 3000"; }
 std::wstring LockTimerCall() { return L"Timer " + std::to_wstring(COffAtLock::kLockTimerId) + L" 1000"; }
 
 // The part on a plain window, with the monitor-off action it switches off through.
 class OffAtLockPartTest : public PartTest, protected IMonitorOffOwner, protected IOffAtLockOwner {
 protected:
+    OffAtLockPartTest() { offAtLock.Attach(w()); }
     HWND w() const { return window.get(); }
-    void Lock() { offAtLock.OnSessionChange(WTS_SESSION_LOCK); }
-    void Unlock() { offAtLock.OnSessionChange(WTS_SESSION_UNLOCK); }
+    // The session's news, as the main window hands it on: the session part first.
+    void Session(WPARAM event)
+    {
+        session.OnSessionChange(event);
+        offAtLock.OnSessionChange(event);
+    }
+    void Lock() { Session(WTS_SESSION_LOCK); }
+    void Unlock() { Session(WTS_SESSION_UNLOCK); }
     // The second passes: the window gets its WM_TIMER, which the main window hands on.
     bool ElapseSecond()
     {
         if (!services.ElapseTimer(w(), COffAtLock::kLockTimerId))
             return false;
         offAtLock.OnLockTimer();
-        return true;
-    }
-    bool ElapseRetry()
-    {
-        if (!services.ElapseTimer(w(), COffAtLock::kRetryTimerId))
-            return false;
-        offAtLock.OnRetryTimer();
         return true;
     }
     // The hot key's run, with the lock chosen: its display-off command and lock call.
@@ -52,8 +50,9 @@ protected:
     bool lockChosen = false;
     int delaySeconds = 3;
     CDisplayState display{app};
+    CSession session{app};
     CMonitorOff monitorOff{app, *this};
-    COffAtLock offAtLock{app, *this, monitorOff, display};
+    COffAtLock offAtLock{app, *this, monitorOff, display, session};
 
 private:
     int DelaySeconds() override { return delaySeconds; }
@@ -67,65 +66,9 @@ private:
     bool OffAtLockChosen() override { return chosen; }
 };
 
-TEST_F(OffAtLockPartTest, ARegistrationRefusedWhileTheSessionServicesStartIsAskedAgainForAWhile)
-{
-    const std::vector<DWORD> neverUp(COffAtLock::kRetries + 1, RPC_S_INVALID_BINDING);
-    const struct {
-        const char* name;
-        std::vector<DWORD> refusals;
-        size_t tries;      // registrations asked for in all
-        bool registered;   // in the end
-        std::vector<DWORD> traced;
-    } cases[] = {
-        {"accepted at once", {}, 1, true, {}},
-        {"not up yet twice", {RPC_S_INVALID_BINDING, RPC_S_INVALID_BINDING}, 3, true, {}},
-        {"refused for another reason", {ERROR_ACCESS_DENIED}, 1, false, {ERROR_ACCESS_DENIED}},
-        {"not up yet, then refused", {RPC_S_INVALID_BINDING, ERROR_ACCESS_DENIED}, 2, false, {ERROR_ACCESS_DENIED}},
-        // Services that never come are not waited for forever: idle means idle.
-        {"never up", neverUp, neverUp.size(), false, {RPC_S_INVALID_BINDING}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        services.calls.clear();
-        services.tracedCalls.clear();
-        services.tracedErrors.clear();
-        services.sessionRegistrationErrors = c.refusals;
-
-        offAtLock.Register(w());
-        // One tick more than the retries may take: a retry past them is seen.
-        for (int tick = 0; tick <= COffAtLock::kRetries && ElapseRetry(); ++tick) {
-        }
-        EXPECT_EQ(services.CallsStartingWith(L"RegisterSession"),
-                  std::vector<std::wstring>(c.tries, RegisterSessionCall(w())));
-        EXPECT_EQ(services.CallsStartingWith(L"Timer"),
-                  std::vector<std::wstring>(c.refusals.empty() || c.refusals[0] != RPC_S_INVALID_BINDING ? 0 : 1,
-                                            RetryTimerCall()));
-        EXPECT_EQ(services.tracedErrors, c.traced) << "one line once it is given up";
-        EXPECT_EQ(services.tracedCalls, std::vector<std::string>(c.traced.size(), "WTSRegisterSessionNotification"));
-        EXPECT_EQ(offAtLock.IsRegistered(), c.registered);
-        EXPECT_FALSE(services.TimerInterval(w(), COffAtLock::kRetryTimerId)) << "the retries go on";
-
-        offAtLock.Release();
-        EXPECT_EQ(services.CallsStartingWith(L"UnregisterSession"),
-                  std::vector<std::wstring>(c.registered ? 1 : 0, UnregisterSessionCall(w())));
-    }
-}
-
-TEST_F(OffAtLockPartTest, ReleaseWhileItStillRetriesStopsTheRetries)
-{
-    services.sessionRegistrationErrors = {RPC_S_INVALID_BINDING};
-    offAtLock.Register(w());
-    ASSERT_TRUE(services.TimerInterval(w(), COffAtLock::kRetryTimerId));
-    offAtLock.Release();
-    EXPECT_FALSE(services.TimerInterval(w(), COffAtLock::kRetryTimerId));
-    EXPECT_EQ(services.CallsStartingWith(L"UnregisterSession"), std::vector<std::wstring>{});
-}
-
 TEST_F(OffAtLockPartTest, ALockSwitchesTheDisplayOffASecondLaterWithNeitherTheDelayNorASecondLock)
 {
     lockChosen = true;
-    offAtLock.Register(w());
-    services.calls.clear();
     Lock();
     EXPECT_EQ(services.calls, std::vector<std::wstring>{LockTimerCall()});
     ASSERT_TRUE(ElapseSecond());
@@ -136,12 +79,10 @@ TEST_F(OffAtLockPartTest, ALockSwitchesTheDisplayOffASecondLaterWithNeitherTheDe
 
 TEST_F(OffAtLockPartTest, ExitWhileTheSecondRunsSwitchesNothingOff)
 {
-    offAtLock.Register(w());
     Lock();
     ASSERT_TRUE(offAtLock.IsPending());
     offAtLock.Release();
     EXPECT_FALSE(services.TimerInterval(w(), COffAtLock::kLockTimerId));
-    EXPECT_EQ(services.CallsStartingWith(L"UnregisterSession"), std::vector<std::wstring>{UnregisterSessionCall(w())});
     offAtLock.OnLockTimer();  // a tick already queued
     EXPECT_EQ(Commands(), std::vector<std::wstring>{});
 }
@@ -169,12 +110,12 @@ public:
     using OffAtLockPartTest::OwnRunWithLock;
     using OffAtLockPartTest::Report;
     using OffAtLockPartTest::services;
+    using OffAtLockPartTest::Session;
     using OffAtLockPartTest::Unlock;
 };
 
 TEST_P(OffAtLockCaseTest, LocksItMustLeaveAlone)
 {
-    offAtLock.Register(w());
     services.virtualClock = 100000;
     GetParam().around(*this);
     const size_t before = services.CallsStartingWith(L"MonitorOff").size();
@@ -211,10 +152,11 @@ const LockCase kLockCases[] = {
     // Beside a sleep, a wake may come before the second's tick.
     {"WokenAutomaticallyWithinTheSecond", [](T& t) { t.Lock(); t.offAtLock.OnPowerBroadcast(PBT_APMRESUMEAUTOMATIC); }, false},
     {"WokenByTheUserWithinTheSecond", [](T& t) { t.Lock(); t.offAtLock.OnPowerBroadcast(PBT_APMRESUMESUSPEND); }, false},
-    {"SwitchedToAnotherUserWithinTheSecond", [](T& t) { t.Lock(); t.offAtLock.OnSessionChange(WTS_CONSOLE_DISCONNECT); }, false},
+    {"SwitchedToAnotherUserWithinTheSecond", [](T& t) { t.Lock(); t.Session(WTS_CONSOLE_DISCONNECT); }, false},
     {"OffTheConsoleWhenTheSecondEnds", [](T& t) { t.Lock(); t.services.consoleSession = false; }, false},
     {"RemoteWhenTheSecondEnds", [](T& t) { t.Lock(); t.services.remoteSession = true; }, false},
-    {"OtherSessionNewsWithinTheSecond", [](T& t) { t.Lock(); t.offAtLock.OnSessionChange(WTS_SESSION_LOGON); }, true},
+    {"ShownRemotelyWithinTheSecond", [](T& t) { t.Lock(); t.Session(WTS_REMOTE_CONNECT); }, false},
+    {"OtherSessionNewsWithinTheSecond", [](T& t) { t.Lock(); t.Session(WTS_SESSION_LOGON); }, true},
     // A display that went dark by itself: nothing to switch off, nothing to keep awake.
     {"TheDisplayReportedOff", [](T& t) { t.Report(kDisplayOff); t.Lock(); }, false},
     {"TheDisplayReportedOffWithinTheSecond", [](T& t) { t.Lock(); t.Report(kDisplayOff); }, false},

@@ -1,7 +1,7 @@
 // The display kept off after a nudge: what starts and ends the watch, the rule
 // that tells a nudge from a person, the quiet half second, the display on with
-// no input, and the count that stops a flicker loop; all through the seam, with
-// recorded input and a virtual clock.
+// no input and how long that is trusted, and the limits that stop a flicker
+// loop; all through the seam, with recorded input and a virtual clock.
 
 #include "QuelmoFixture.h"
 #include "monitor/StayOff.h"
@@ -10,10 +10,21 @@
 namespace {
 
 constexpr LPARAM kNudge = 1, kKey = 2, kButton = 3, kWheel = 4, kUnreadable = 6;
+// Relative moves with their own numbers: a push up and left, and jitter.
+constexpr LPARAM kPushUpLeft = 7, kJitterLeft = 8, kJitterRight = 9;
 
 std::wstring QuietTimerCall()
 {
     return L"Timer " + std::to_wstring(CStayOff::kTimerId) + L" " + std::to_wstring(CStayOff::kQuietMs);
+}
+
+RawInputEvent Move(LONG dx, LONG dy)
+{
+    RawInputEvent event;
+    event.kind = RawInputEvent::Kind::Mouse;
+    event.dx = dx;
+    event.dy = dy;
+    return event;
 }
 
 // The part on a plain window, with the monitor-off action it switches off through.
@@ -24,7 +35,10 @@ protected:
         services.rawInputs = {{kNudge, {RawInputEvent::Kind::Mouse, 0}},
                               {kKey, {RawInputEvent::Kind::Keyboard, 0}},
                               {kButton, {RawInputEvent::Kind::Mouse, RI_MOUSE_LEFT_BUTTON_DOWN}},
-                              {kWheel, {RawInputEvent::Kind::Mouse, RI_MOUSE_WHEEL}}};
+                              {kWheel, {RawInputEvent::Kind::Mouse, RI_MOUSE_WHEEL}},
+                              {kPushUpLeft, Move(-10, -10)},
+                              {kJitterLeft, Move(-1, 0)},
+                              {kJitterRight, Move(1, 0)}};
         services.cursor = POINT{500, 400};
         services.virtualClock = 100000;
     }
@@ -38,15 +52,29 @@ protected:
         services.cursor = POINT{500 + dx, 400 + dy};
         stayOff.OnInput(input);
     }
+    // Input with no raw event: a touch, a pen.
+    void Tap()
+    {
+        services.virtualClock += 100;
+        services.lastInputTick = static_cast<DWORD>(services.virtualClock);
+    }
     bool ElapseQuiet()
     {
         return services.ElapseTimer(w(), CStayOff::kTimerId) && stayOff.OnTimer(CStayOff::kTimerId);
     }
+    bool QuietRuns() const { return services.TimerInterval(w(), CStayOff::kTimerId).has_value(); }
     size_t Commands() const { return services.CallsStartingWith(L"MonitorOff").size(); }
+    // The session's news, as the main window hands it on: the session part first.
+    void Session(WPARAM event)
+    {
+        session.OnSessionChange(event);
+        stayOff.OnSessionChange();
+    }
 
     TestWindow window;
+    CSession session{app};
     CMonitorOff monitorOff{app, *this};
-    CStayOff stayOff{app, monitorOff};
+    CStayOff stayOff{app, monitorOff, session};
     std::vector<MonitorOffCause> causes;
 
 private:
@@ -104,7 +132,7 @@ TEST_F(StayOffPartTest, ANudgeEndsWithin32PixelsScaledWithTheDpiAndSwitchesOffAg
         services.calls.clear();
         MoveBy(c.dx, c.dy);
         EXPECT_EQ(stayOff.IsWatching(), c.nudge);
-        EXPECT_EQ(services.TimerInterval(w(), CStayOff::kTimerId).has_value(), c.nudge);
+        EXPECT_EQ(QuietRuns(), c.nudge);
         EXPECT_EQ(ElapseQuiet(), c.nudge);
         EXPECT_EQ(Commands(), c.nudge ? 1u : 0u);
         EXPECT_EQ(services.CallsStartingWith(L"Lock"), std::vector<std::wstring>{}) << "no lock again";
@@ -127,7 +155,36 @@ TEST_F(StayOffPartTest, AStreamOfNudgesPutsTheSwitchOffAfterTheLastOfThem)
     ASSERT_TRUE(ElapseQuiet());
     EXPECT_EQ(Commands(), 1u);
     EXPECT_TRUE(stayOff.IsWatching());
-    EXPECT_FALSE(services.TimerInterval(w(), CStayOff::kTimerId)) << "one shot";
+    EXPECT_FALSE(QuietRuns()) << "one shot";
+}
+
+TEST_F(StayOffPartTest, APushIntoTheCornerIsAPersonAndJitterForAMinuteIsNot)
+{
+    const struct {
+        const char* name;
+        int events;
+        LPARAM first, second;  // in turn
+        bool person;
+    } cases[] = {
+        // The cursor stays in the corner; the moves add up to 40 pixels.
+        {"pushed into the corner", 4, kPushUpLeft, kPushUpLeft, true},
+        {"jitter of one pixel for a minute", 600, kJitterLeft, kJitterRight, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.cursor = POINT{0, 0};
+        Watch();
+        services.calls.clear();
+        for (int i = 0; i < c.events && stayOff.IsWatching(); ++i) {
+            services.virtualClock += 100;
+            services.lastInputTick = static_cast<DWORD>(services.virtualClock);
+            stayOff.OnInput(i % 2 ? c.second : c.first);
+        }
+        EXPECT_EQ(stayOff.IsWatching(), !c.person);
+        EXPECT_EQ(ElapseQuiet(), !c.person);
+        EXPECT_EQ(Commands(), c.person ? 0u : 1u);
+        stayOff.End();
+    }
 }
 
 TEST_F(StayOffPartTest, AKeyAButtonAWheelOrInputItCannotPlaceIsAPerson)
@@ -143,7 +200,7 @@ TEST_F(StayOffPartTest, AKeyAButtonAWheelOrInputItCannotPlaceIsAPerson)
         MoveBy(2, 2);  // a nudge first: the person still wins
         MoveBy(2, 2, c.input);
         EXPECT_FALSE(stayOff.IsWatching());
-        EXPECT_FALSE(services.TimerInterval(w(), CStayOff::kTimerId));
+        EXPECT_FALSE(QuietRuns());
         EXPECT_EQ(Commands(), 0u);
     }
     EXPECT_EQ(services.CallsStartingWith(L"UnregisterRawInput").size(), std::size(cases));
@@ -160,64 +217,182 @@ TEST_F(StayOffPartTest, InputTheRawEventsDidNotShowIsAPersonToo)
     EXPECT_FALSE(stayOff.IsWatching());
 }
 
-TEST_F(StayOffPartTest, TheDisplayOnAgainWithNoInputSinceIsSwitchedOffAgain)
+TEST_F(StayOffPartTest, TheDisplayOnIsAnsweredOnceQuietOnlySoonAfterTheSwitchOffAndNeverUnderAPerson)
 {
+    enum class Before { Nothing, NudgeEvent, Tap };
     const struct {
         const char* name;
-        bool inputSince;
+        DWORD afterMs;       // from the switch-off to the report
+        Before before;       // what came before the report
+        bool nudgeAfter;     // the nudge's event comes after the report
         DisplayPower state;
-        size_t commands;
+        bool watching;       // once reported
+        size_t commands;     // once quiet
     } cases[] = {
-        {"on, no input: an app or the monitor", false, DisplayPower::On, 1},
-        {"on after input: the raw events decide", true, DisplayPower::On, 0},
-        {"dimmed", false, DisplayPower::Dimmed, 0},
-        {"off", false, DisplayPower::Off, 0},
+        {"on, no input, 5 s after", 5000, Before::Nothing, false, DisplayPower::On, true, 1},
+        {"on, no input, just under a minute after", 59999, Before::Nothing, false, DisplayPower::On, true, 1},
+        {"on, no input, a minute after: a person", 60000, Before::Nothing, false, DisplayPower::On, false, 0},
+        {"on, no input, 5 minutes after: a person", 300000, Before::Nothing, false, DisplayPower::On, false, 0},
+        {"on after the nudge's event", 3000, Before::NudgeEvent, false, DisplayPower::On, true, 1},
+        {"on before the nudge's event", 3000, Before::Nothing, true, DisplayPower::On, true, 1},
+        {"on after a tap the events did not show, then a nudge", 3000, Before::Tap, true, DisplayPower::On, false, 0},
+        {"dimmed", 3000, Before::Nothing, false, DisplayPower::Dimmed, true, 0},
+        {"off", 3000, Before::Nothing, false, DisplayPower::Off, true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         services.calls.clear();
         services.lastInputTick = static_cast<DWORD>(services.virtualClock - 5000);
         Watch();
-        services.virtualClock += 3000;
-        if (c.inputSince)
-            services.lastInputTick = static_cast<DWORD>(services.virtualClock);
+        services.virtualClock += c.afterMs - (c.before == Before::Nothing ? 0 : 100);
+        if (c.before == Before::NudgeEvent)
+            MoveBy(2, 1);
+        else if (c.before == Before::Tap)
+            Tap();
         stayOff.OnDisplayState(c.state);
+        EXPECT_EQ(Commands(), 0u) << "never at once";
+        if (c.nudgeAfter)
+            MoveBy(2, 1);
+        EXPECT_EQ(stayOff.IsWatching(), c.watching);
+        EXPECT_EQ(QuietRuns(), c.commands == 1);
+        ElapseQuiet();
         EXPECT_EQ(Commands(), c.commands);
+        EXPECT_EQ(stayOff.IsWatching(), c.watching);
+        stayOff.End();
+    }
+}
+
+TEST_F(StayOffPartTest, AFailedReadOfTheLastInputIsNoTimeInEitherHalfOfTheTickCycle)
+{
+    const struct {
+        const char* name;
+        DWORD clock;
+        bool nudge;  // else the display on with no input
+    } cases[] = {
+        {"a nudge, early in the cycle", 100000, true},
+        {"a nudge, late in the cycle", 0x90000000u, true},
+        {"on, early in the cycle", 100000, false},
+        {"on, late in the cycle", 0x90000000u, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.calls.clear();
+        services.virtualClock = c.clock;
+        Watch();
+        if (c.nudge)
+            MoveBy(2, 1);
+        services.lastInputTick = 0;
+        if (!c.nudge) {
+            services.virtualClock += 3000;
+            stayOff.OnDisplayState(DisplayPower::On);
+        }
+        EXPECT_TRUE(ElapseQuiet());
+        EXPECT_EQ(Commands(), 1u);
         EXPECT_TRUE(stayOff.IsWatching());
         stayOff.End();
     }
 }
 
+TEST_F(StayOffPartTest, ASleepOrAWakeOfTheSystemEndsTheWatch)
+{
+    const struct {
+        const char* name;
+        std::vector<WPARAM> events;
+        bool ends;
+    } cases[] = {
+        {"asleep", {PBT_APMSUSPEND}, true},
+        {"asleep, woken by the user", {PBT_APMSUSPEND, PBT_APMRESUMESUSPEND}, true},
+        {"woken by a timer", {PBT_APMRESUMEAUTOMATIC}, true},
+        {"woken by the user", {PBT_APMRESUMESUSPEND}, true},
+        {"other power news", {PBT_APMPOWERSTATUSCHANGE, PBT_POWERSETTINGCHANGE}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.calls.clear();
+        Watch();
+        MoveBy(1, 1);
+        for (const WPARAM event : c.events)
+            stayOff.OnPowerBroadcast(event);
+        EXPECT_EQ(stayOff.IsWatching(), !c.ends);
+        EXPECT_EQ(QuietRuns(), !c.ends);
+        // Then the display on with no input.
+        services.virtualClock += 3000;
+        stayOff.OnDisplayState(DisplayPower::On);
+        ElapseQuiet();
+        EXPECT_EQ(Commands(), c.ends ? 0u : 1u);
+        stayOff.End();
+    }
+}
+
+TEST_F(StayOffPartTest, AnAppThatWakesTheDisplayEvery30SecondsIsAnsweredFiveTimesAWatchAndOneLineSaysSo)
+{
+    Watch();
+    services.lastInputTick = static_cast<DWORD>(services.virtualClock - 1000);
+    for (int wake = 1; wake <= 20 && stayOff.IsWatching(); ++wake) {
+        SCOPED_TRACE(wake);
+        services.virtualClock += 30000;
+        stayOff.OnDisplayState(DisplayPower::On);
+        ElapseQuiet();
+        EXPECT_EQ(Commands(), static_cast<size_t>(std::min(wake, 5)));
+    }
+    EXPECT_FALSE(stayOff.IsWatching()) << "answered for ever";
+    EXPECT_EQ(Commands(), 5u);
+    EXPECT_EQ(services.tracedNotes,
+              std::vector<std::string>{"StayOff: a sixth wake with no input; left on"});
+    EXPECT_EQ(services.CallsStartingWith(L"UnregisterRawInput").size(), 1u);
+}
+
 TEST_F(StayOffPartTest, AtTheSixthWakeInAMinuteTheDisplayStaysOnAndOneLineSaysSo)
 {
     Watch();
+    // Each wake is a nudge, with its event before the display's report.
     for (int wake = 1; wake <= 5; ++wake) {
         services.virtualClock += 5000;
+        MoveBy(1, 1);
         stayOff.OnDisplayState(DisplayPower::On);
-        EXPECT_EQ(Commands(), static_cast<size_t>(wake));
+        ASSERT_TRUE(ElapseQuiet());
+        EXPECT_EQ(Commands(), static_cast<size_t>(wake)) << "one switch-off a wake";
     }
     EXPECT_TRUE(services.tracedNotes.empty());
     services.virtualClock += 5000;  // 30 s after the first
     MoveBy(1, 1);
-    ASSERT_TRUE(ElapseQuiet());
-    EXPECT_EQ(Commands(), 5u) << "a sixth switch-off within the minute";
     EXPECT_FALSE(stayOff.IsWatching());
-    EXPECT_EQ(services.tracedNotes.size(), 1u);
+    EXPECT_EQ(Commands(), 5u) << "a sixth within the minute";
+    EXPECT_EQ(services.tracedNotes,
+              std::vector<std::string>{"StayOff: a sixth wake within a minute; left on"});
     EXPECT_EQ(services.CallsStartingWith(L"UnregisterRawInput").size(), 1u);
 }
 
-TEST_F(StayOffPartTest, ALockAndTheObjectsEndEndTheWatch)
+TEST_F(StayOffPartTest, NoWatchOnALockedSessionAndALockOrTheConsoleLostEndsOne)
 {
-    Watch();
-    MoveBy(1, 0);
-    stayOff.OnSessionChange(WTS_SESSION_UNLOCK);
-    EXPECT_TRUE(stayOff.IsWatching());
-    stayOff.OnSessionChange(WTS_SESSION_LOCK);
-    EXPECT_FALSE(stayOff.IsWatching());
-    EXPECT_FALSE(services.TimerInterval(w(), CStayOff::kTimerId));
+    const struct {
+        const char* name;
+        WPARAM event;
+        bool ends;
+    } cases[] = {
+        {"locked", WTS_SESSION_LOCK, true},
+        {"another user has the console", WTS_CONSOLE_DISCONNECT, true},
+        {"taken over by Remote Desktop", WTS_REMOTE_CONNECT, true},
+        {"other news", WTS_SESSION_LOGON, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Watch();
+        MoveBy(1, 0);
+        Session(c.event);
+        EXPECT_EQ(stayOff.IsWatching(), !c.ends);
+        EXPECT_EQ(QuietRuns(), !c.ends);
+        // A command now: no watch on a session whose screen is not ours.
+        Watch();
+        EXPECT_EQ(stayOff.IsWatching(), !c.ends);
+        Session(c.event == WTS_SESSION_LOCK ? WTS_SESSION_UNLOCK : WTS_CONSOLE_CONNECT);
+        Watch();
+        EXPECT_TRUE(stayOff.IsWatching()) << "back";
+        stayOff.End();
+    }
 
     {
-        CStayOff doomed(app, monitorOff);
+        CStayOff doomed(app, monitorOff, session);
         doomed.Start(w(), true);
         services.calls.clear();
     }
@@ -229,6 +404,8 @@ TEST_F(StayOffPartTest, ALockAndTheObjectsEndEndTheWatch)
 class StayOffTest : public QuelmoTest {
 protected:
     void Report(DWORD state) { ReportDisplay(state); }
+    void SendSessionChange(WPARAM event) { ::SendMessageW(Window(), WM_WTSSESSION_CHANGE, event, 0); }
+    size_t Registrations() const { return services.CallsStartingWith(L"RegisterRawInput").size(); }
 };
 
 TEST_F(StayOffTest, TheStoredStayOffAtEachCommandStartsAWatchButALockDoesNot)
@@ -239,11 +416,11 @@ TEST_F(StayOffTest, TheStoredStayOffAtEachCommandStartsAWatchButALockDoesNot)
     EXPECT_EQ(services.CallsStartingWith(L"RegisterRawInput"), std::vector<std::wstring>{}) << "not chosen";
 
     SetProfileDword(L"StayOff", 1);
-    ::SendMessageW(Window(), WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0);
+    SendSessionChange(WTS_SESSION_LOCK);
     ASSERT_TRUE(services.ElapseTimer(Window(), COffAtLock::kLockTimerId));
     EXPECT_EQ(services.CallsStartingWith(L"MonitorOff").size(), 2u);
     EXPECT_EQ(services.CallsStartingWith(L"RegisterRawInput"), std::vector<std::wstring>{}) << "the lock screen's";
-    ::SendMessageW(Window(), WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
+    SendSessionChange(WTS_SESSION_UNLOCK);
 
     SwitchOff();
     EXPECT_EQ(services.CallsStartingWith(L"RegisterRawInput"), std::vector<std::wstring>{L"RegisterRawInput " + HandleText(Window())});
@@ -256,27 +433,74 @@ TEST_F(StayOffTest, TheStoredStayOffAtEachCommandStartsAWatchButALockDoesNot)
     CloseDialog();
 }
 
+TEST_F(StayOffTest, ACommandOnALockedSessionWatchesNothingAndAConsoleDisconnectEndsTheWatch)
+{
+    SetProfileDword(L"StayOff", 1);
+    OpenDialog();
+    // The delay ran out after Win+L, or the command was queued behind the action's own lock.
+    SendSessionChange(WTS_SESSION_LOCK);
+    SwitchOff();
+    EXPECT_EQ(Registrations(), 0u) << "watched on the lock screen";
+    SendSessionChange(WTS_SESSION_UNLOCK);
+
+    SwitchOff();
+    ASSERT_EQ(Registrations(), 1u);
+    SendSessionChange(WTS_CONSOLE_DISCONNECT);
+    EXPECT_EQ(services.CallsStartingWith(L"UnregisterRawInput").size(), 1u);
+    CloseDialog();
+}
+
+TEST_F(StayOffTest, TheAnchorIsTakenAgainWhenTheDisplaysChange)
+{
+    SetProfileDword(L"StayOff", 1);
+    services.rawInputs = {{kNudge, {RawInputEvent::Kind::Mouse, 0}}};
+    services.cursor = POINT{500, 400};
+    OpenDialog();
+    SwitchOff();
+    // A monitor left the layout as it slept: Windows moved the pointer, with no input.
+    services.cursor = POINT{1500, 300};
+    ::SendMessageW(Window(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 1024));
+    services.cursor = POINT{1502, 301};
+    services.lastInputTick = static_cast<DWORD>(services.virtualClock);
+    ::SendMessageW(Window(), WM_INPUT, RIM_INPUTSINK, kNudge);
+    ASSERT_TRUE(services.ElapseTimer(Window(), CStayOff::kTimerId)) << "the nudge read as far";
+    EXPECT_EQ(services.CallsStartingWith(L"MonitorOff").size(), 2u);
+    CloseDialog();
+}
+
 TEST_F(StayOffTest, ASwitchOffAgainAfterTheDisplayCameBackOnKeepsTheSystemAwakeAgain)
 {
     SetProfileDword(L"StayOff", 1);
     SetProfileDword(L"Awake", 1);
     services.cursor = POINT{10, 10};
     services.rawInputs = {{kNudge, {RawInputEvent::Kind::Mouse, 0}}};
-    OpenDialog();
-    SwitchOff();
-    Report(kDisplayOff);
-    // A nudge woke it: the request was given back.
-    services.virtualClock += 500;
-    services.lastInputTick = static_cast<DWORD>(services.virtualClock);
-    Report(kDisplayOn);
-    ASSERT_EQ(services.CallsStartingWith(L"PowerClearRequest").size(), 1u);
-    ASSERT_EQ(services.CallsStartingWith(L"MonitorOff").size(), 1u) << "woken by input: the nudge's event decides";
-    services.calls.clear();
-    services.cursor = POINT{12, 11};
-    ::SendMessageW(Window(), WM_INPUT, RIM_INPUTSINK, kNudge);
-    ASSERT_TRUE(services.ElapseTimer(Window(), CStayOff::kTimerId));
-    EXPECT_EQ(services.CallsStartingWith({L"PowerCreateRequest", L"PowerSetRequest", L"MonitorOff", L"Lock"}),
-              (std::vector<std::wstring>{L"PowerCreateRequest", L"PowerSetRequest", MonitorOffCall(Window())}));
+    const struct {
+        const char* name;
+        bool nudge;  // else the display came on with no input
+    } cases[] = {{"woken by a nudge", true}, {"woken with no input", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.calls.clear();
+        OpenDialog();
+        SwitchOff();
+        Report(kDisplayOff);
+        services.virtualClock += 500;
+        if (c.nudge) {
+            services.lastInputTick = static_cast<DWORD>(services.virtualClock);
+            services.cursor = POINT{12, 11};
+            ::SendMessageW(Window(), WM_INPUT, RIM_INPUTSINK, kNudge);
+        }
+        // The request is given back as the display comes on, and taken again as
+        // it goes off again, whichever part hears of it first.
+        services.calls.clear();
+        Report(kDisplayOn);
+        ASSERT_EQ(services.CallsStartingWith({L"PowerClearRequest", L"MonitorOff"}),
+                  std::vector<std::wstring>{L"PowerClearRequest"});
+        ASSERT_TRUE(services.ElapseTimer(Window(), CStayOff::kTimerId));
+        EXPECT_EQ(services.CallsStartingWith({L"PowerCreateRequest", L"PowerSetRequest", L"MonitorOff", L"Lock"}),
+                  (std::vector<std::wstring>{L"PowerCreateRequest", L"PowerSetRequest", MonitorOffCall(Window())}));
+        CloseDialog();
+    }
 }
 
 }  // namespace
