@@ -202,6 +202,8 @@ public:
     HWND FindMainWindow(DWORD timeoutMs = kPatienceMs) const;
     // The way the tray's exit ends it; forced only when that does not work.
     void End();
+    // Ended at once, as a crash or Task Manager ends it: nothing of its own runs.
+    void Kill();
 
 private:
     UniqueKernelHandle m_process;
