@@ -386,6 +386,34 @@ TEST_F(DisplayTimeoutTest, TheWayIsChosenFromAwakeTheModernStandbyAndTheSettings
     }
 }
 
+TEST_F(DisplayTimeoutTest, WithNoRequestHeldTheCommandSwitchesOffAsBefore)
+{
+    const struct {
+        const char* name;
+        bool reportedOff;  // Windows switched it off by itself: nothing is taken
+        EXECUTION_STATE executionState;
+    } cases[] = {
+        {"the display already off", true, ES_CONTINUOUS},
+        {"nothing to keep it awake with", false, 0},
+    };
+    SetProfileDword(L"Awake", 1);
+    services.modernStandby = true;
+    services.createPowerRequestResult = FALSE;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.executionStateResult = c.executionState;
+        OpenDialog();
+        if (c.reportedOff)
+            ReportDisplay(kDisplayOff);
+        services.calls.clear();
+        SwitchOff();
+        // The timeout would wait for an "off" report that never comes.
+        EXPECT_EQ(SchemeCalls(services), Calls{});
+        EXPECT_EQ(services.CallsStartingWith(L"MonitorOff").size(), 1u);
+        CloseDialog();
+    }
+}
+
 TEST_F(DisplayTimeoutTest, AtALockToo)
 {
     SetProfileDword(L"Awake", 1);
