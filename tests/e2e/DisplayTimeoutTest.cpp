@@ -165,8 +165,10 @@ TEST_F(DisplayTimeoutE2eTest, TheDisplayTimeoutForASecondAndNoCommandThenPutBack
 {
     ASSERT_NO_FATAL_FAILURE(StartHidden(1));
     PostCommand(kMonitorOffCommand);
-    const std::optional<ULONGLONG> applied = WaitForCall("PowerSetActiveScheme");
-    ASSERT_TRUE(applied) << "the scheme was never applied";
+    ASSERT_TRUE(WaitForCall("PowerSetActiveScheme")) << "the scheme was never applied";
+    // The bound is the request's wait, which counts from the request.
+    const std::optional<ULONGLONG> requested = WaitForCall("SetThreadExecutionState 80000001");
+    ASSERT_TRUE(requested);
     EXPECT_EQ(PowerTexts(), Joined({kRequest, kShorten}));
     EXPECT_EQ(Values(), kSeconds);
     EXPECT_TRUE(Recorded());
@@ -175,7 +177,7 @@ TEST_F(DisplayTimeoutE2eTest, TheDisplayTimeoutForASecondAndNoCommandThenPutBack
     // Wine reports no display state: the timeout never acts, and the bound ends it.
     const std::vector<ULONGLONG> sent = calls.WaitForMonitorOff(program->Id(), 1, kBoundMs + kEmulatedPatienceMs);
     ASSERT_EQ(sent.size(), 1u) << "no display-off command after the bound";
-    EXPECT_GE(sent[0] + kTraceSlackMs, *applied + kBoundMs - 1000) << "switched off before the bound";
+    EXPECT_GE(sent[0] + kTraceSlackMs, *requested + kBoundMs) << "switched off before the bound";
     EXPECT_EQ(PowerTexts(), Joined({kRequest, kShorten, kPutBack, {"SetThreadExecutionState 80000000"}}));
     EXPECT_EQ(Values(), kUserValues);
     EXPECT_FALSE(Recorded());
