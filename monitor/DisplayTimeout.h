@@ -4,11 +4,12 @@
 // timeout switched off leaves the system running for a power request. The
 // display timeout and the lock screen's, on AC and on battery, are set to a
 // second in the active power scheme, and put back as soon as the display is
-// off, when it has not gone off within the keep-awake request's wait (then the
-// command switches it off after all, and the request is given back), at a wake, an unlock and the program's end. The user's values
-// are recorded in the profile before anything is written, so that a run that is
-// killed leaves a record the next start puts back. A value that no longer reads
-// as the second written here was changed meanwhile, and is left as it is.
+// off; when it has not gone off within the keep-awake request's wait (then the
+// command switches it off after all, and the request is given back); at a
+// wake, an unlock and the program's end. The user's values are recorded in the
+// profile before anything is written, so that a run that is killed leaves a
+// record the next start puts back. A value that no longer reads as the second
+// written here was changed meanwhile, and is left as it is.
 
 #include "monitor/DisplayState.h"
 #include "monitor/KeepAwake.h"
