@@ -52,7 +52,8 @@ CQuelmoDlg::CQuelmoDlg()
       m_monitorOff(theApp, *this),
       m_offAtLock(theApp, *this, m_monitorOff, m_displayState, m_session),
       m_stayOff(theApp, m_monitorOff, m_session),
-      m_darkDisplay(theApp, m_keepAwake, m_stayOff)
+      m_displayTimeout(theApp, theApp.Profile(), m_keepAwake),
+      m_darkDisplay(theApp, m_keepAwake, m_stayOff, m_displayTimeout)
 {
     // Without them the window and the tray show the system's blank icon.
     if (!m_hIcon || !m_smallIcon)
@@ -74,6 +75,8 @@ BOOL CQuelmoDlg::OnInitDialog()
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon.get()));
 
+    // A run that was killed may have left the display timeouts at a second.
+    m_displayTimeout.PutBack();
     m_form.FillHotKeyList();
     LoadSettings();
     m_form.SetDelayRange(m_hWnd);
@@ -133,8 +136,10 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         return true;
     case WM_TIMER:
         // Each part knows its own timers.
-        if (m_trayIcon.OnTimer(wParam) || m_monitorOff.OnTimer(wParam) || m_keepAwake.OnTimer(wParam) ||
-            m_session.OnTimer(wParam) || m_offAtLock.OnTimer(wParam) || m_stayOff.OnTimer(wParam))
+        // The display timeout's bound is the keep-awake request's wait.
+        if (m_trayIcon.OnTimer(wParam) || m_monitorOff.OnTimer(wParam) || m_displayTimeout.OnTimer(wParam) ||
+            m_keepAwake.OnTimer(wParam) || m_session.OnTimer(wParam) || m_offAtLock.OnTimer(wParam) ||
+            m_stayOff.OnTimer(wParam))
             return true;
         break;
     case WM_INPUT:
@@ -154,13 +159,19 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         if (m_displayState.OnPowerBroadcast(wParam, lParam)) {
             m_keepAwake.OnDisplayState(m_displayState.State());
             m_stayOff.OnDisplayState(m_displayState.State());
+            m_displayTimeout.OnDisplayState(m_displayState.State());
         }
+        // After "dimmed", the "off" or "on" report may never come.
+        if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND)
+            PutBackForThePerson();
         m_offAtLock.OnPowerBroadcast(wParam);
         m_stayOff.OnPowerBroadcast(wParam);
         break;
     case WM_WTSSESSION_CHANGE:
         // The session's state first: the parts read it.
         m_session.OnSessionChange(wParam);
+        if (wParam == WTS_SESSION_UNLOCK)
+            PutBackForThePerson();
         m_stayOff.OnSessionChange();
         m_offAtLock.OnSessionChange(wParam);
         return true;
@@ -301,8 +312,15 @@ void CQuelmoDlg::ReleaseAll()
     m_monitorOff.Cancel();
     m_trayIcon.Remove();
     m_hotKey.Release();
+    m_displayTimeout.PutBack();
     m_keepAwake.Release();
     m_displayState.Release();
+}
+
+void CQuelmoDlg::PutBackForThePerson()
+{
+    m_displayTimeout.PutBack();
+    m_keepAwake.Release();
 }
 
 void CQuelmoDlg::Darken(HWND window, MonitorOffCause cause)

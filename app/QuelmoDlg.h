@@ -7,6 +7,7 @@
 #include "app/SettingsSave.h"
 #include "monitor/DarkDisplay.h"
 #include "monitor/DisplayState.h"
+#include "monitor/DisplayTimeout.h"
 #include "monitor/HotKey.h"
 #include "monitor/KeepAwake.h"
 #include "monitor/MonitorOff.h"
@@ -61,8 +62,10 @@ private:
     bool OffAtLockChosen() override { return m_settings.On<kOffAtLockSetting>(); }
 
     // What the program holds outside itself: the pending runs, the icon, the hot
-    // key, the power request, the session notifications.
+    // key, the power request, the display timeouts, the session notifications.
     void ReleaseAll();
+    // A wake or an unlock: someone is at the PC, whatever the display reported.
+    void PutBackForThePerson();
 
     void AddSystemMenuItem();
     void DrawMinimizedIcon();
@@ -83,5 +86,6 @@ private:
     CMonitorOff m_monitorOff;
     COffAtLock m_offAtLock;  // switches off through m_monitorOff
     CStayOff m_stayOff;      // so does this
+    CDisplayTimeout m_displayTimeout;
     CDarkDisplay m_darkDisplay;
 };

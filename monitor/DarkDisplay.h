@@ -2,9 +2,10 @@
 // How the display goes dark at each display-off of the program (the hot key,
 // the tray menu, a lock, a switch-off again): the one place that chooses the way
 // and takes what goes with it. Switched off, the system is kept awake when
-// "Awake" says so, and a person's return is watched for when "StayOff" says so.
+// "Awake" says so (on a Modern Standby PC through the display timeout), and a person's return is watched for when "StayOff" says so.
 
 #include "monitor/DarkWay.h"
+#include "monitor/DisplayTimeout.h"
 #include "monitor/KeepAwake.h"
 #include "monitor/MonitorOff.h"
 #include "monitor/StayOff.h"
@@ -20,16 +21,19 @@ struct DarkSettings {
 
 class CDarkDisplay {
 public:
-    CDarkDisplay(const CAppContext& app, CKeepAwake& keepAwake, CStayOff& stayOff);
+    CDarkDisplay(const CAppContext& app, CKeepAwake& keepAwake, CStayOff& stayOff, CDisplayTimeout& displayTimeout);
     CDarkDisplay(const CDarkDisplay&) = delete;
     CDarkDisplay& operator=(const CDarkDisplay&) = delete;
 
     void Darken(HWND window, MonitorOffCause cause, const DarkSettings& settings);
 
 private:
-    void SwitchOff(HWND window, MonitorOffCause cause, const DarkSettings& settings);
+    // throughTimeout: on a Modern Standby PC with "Awake", Windows' display timeout
+    // switches it off rather than the command.
+    void SwitchOff(HWND window, MonitorOffCause cause, const DarkSettings& settings, bool throughTimeout = false);
 
     const CAppContext& m_app;
     CKeepAwake& m_keepAwake;
     CStayOff& m_stayOff;
+    CDisplayTimeout& m_displayTimeout;
 };

@@ -25,6 +25,9 @@ using UniqueFont = UniqueHandle<HFONT, &::DeleteObject>;
 using UniqueIcon = UniqueHandle<HICON, &::DestroyIcon>;
 using UniqueModule = UniqueHandle<HMODULE, &::FreeLibrary>;
 using UniqueKernelHandle = UniqueHandle<HANDLE, &::CloseHandle>;
+// What a call allocated for its caller with LocalAlloc, such as PowerGetActiveScheme's GUID.
+template <class T>
+using UniqueLocal = UniqueHandle<T*, &::LocalFree>;
 
 // CreateFileW and CreateToolhelp32Snapshot fail with INVALID_HANDLE_VALUE, not
 // null: this owner holds nothing then, so a test of it says whether the call worked.

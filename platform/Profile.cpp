@@ -14,21 +14,17 @@ void CProfile::SetLocation(std::wstring registryKey, std::wstring appName)
 
 UniqueKey CProfile::OpenSection(const wchar_t* section) const
 {
-    UniqueKey current;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ | KEY_WRITE, put(current)) != ERROR_SUCCESS)
+    // One call makes every key of the path that is missing.
+    std::wstring path = L"Software";
+    const wchar_t* const names[] = {m_registryKey.c_str(), m_appName.c_str(), section ? section : L""};
+    for (const wchar_t* name : names)
+        if (*name)
+            (path += L'\\') += name;
+    UniqueKey key;
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
+                          nullptr, put(key), nullptr) != ERROR_SUCCESS)
         return {};
-    const std::wstring path[] = {m_registryKey, m_appName, section ? section : L""};
-    for (const std::wstring& name : path) {
-        if (name.empty())
-            continue;
-        // The parent stays open until the child is.
-        UniqueKey child;
-        if (::RegCreateKeyExW(current.get(), name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                              KEY_READ | KEY_WRITE, nullptr, put(child), nullptr) != ERROR_SUCCESS)
-            return {};
-        current = std::move(child);
-    }
-    return current;
+    return key;
 }
 
 UINT CProfile::GetInt(const wchar_t* section, const wchar_t* entry, int defaultValue) const
@@ -43,6 +39,14 @@ UINT CProfile::GetInt(const wchar_t* section, const wchar_t* entry, int defaultV
         return static_cast<UINT>(defaultValue);
     const auto number = DecodeProfileInt(data, size);
     return number ? *number : static_cast<UINT>(defaultValue);
+}
+
+bool CProfile::GetExact(const wchar_t* section, const wchar_t* entry, void* data, DWORD size) const
+{
+    const UniqueKey key = OpenSection(section);
+    DWORD filled = size;
+    return key && ::RegQueryValueExW(key.get(), entry, nullptr, nullptr, static_cast<BYTE*>(data), &filled) ==
+                      ERROR_SUCCESS && filled == size;
 }
 
 std::wstring CProfile::GetString(const wchar_t* section, const wchar_t* entry, const wchar_t* defaultValue) const
@@ -93,4 +97,19 @@ BOOL CProfile::WriteString(const wchar_t* section, const wchar_t* entry, const w
     const auto bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
     return ::RegSetValueExW(key.get(), entry, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                             bytes) == ERROR_SUCCESS;
+}
+
+LONG CProfile::WriteLasting(const wchar_t* section, const wchar_t* entry, const void* data, DWORD size) const
+{
+    const UniqueKey key = OpenSection(section);
+    if (!key)
+        return ERROR_ACCESS_DENIED;
+    const LONG status = ::RegSetValueExW(key.get(), entry, 0, REG_BINARY, static_cast<const BYTE*>(data), size);
+    return status != ERROR_SUCCESS ? status : ::RegFlushKey(key.get());
+}
+
+void CProfile::Delete(const wchar_t* section, const wchar_t* entry) const
+{
+    if (const UniqueKey key = OpenSection(section))
+        ::RegDeleteValueW(key.get(), entry);
 }

@@ -93,6 +93,18 @@ public:
     // reports only the monitor's power.
     virtual bool IsWindows8OrLater() = 0;
 
+    // Whether the PC's display-off is a Modern Standby (GetPwrCapabilities' AoAc).
+    virtual bool IsModernStandby() = 0;
+    // The active power scheme, which the caller frees with LocalFree; each of these
+    // answers ERROR_SUCCESS or the error of the call.
+    virtual DWORD GetActivePowerScheme(GUID** scheme) = 0;
+    // A setting of the scheme's display subgroup (GUID_VIDEO_SUBGROUP), its value
+    // on AC (ac) or on battery.
+    virtual DWORD ReadPowerValue(const GUID* scheme, const GUID* setting, bool ac, DWORD* value) = 0;
+    virtual DWORD WritePowerValue(const GUID* scheme, const GUID* setting, bool ac, DWORD value) = 0;
+    // PowerSetActiveScheme: the scheme's values take effect.
+    virtual DWORD SetActivePowerScheme(const GUID* scheme) = 0;
+
     // WM_WTSSESSION_CHANGE to the window for this session's lock and unlock.
     // FALSE with RPC_S_INVALID_BINDING while the session services are not up yet.
     virtual BOOL RegisterSessionNotification(HWND window) = 0;
@@ -158,6 +170,11 @@ public:
     HPOWERNOTIFY RegisterPowerSettingNotification(HWND window, const GUID& setting) override;
     BOOL UnregisterPowerNotification(HPOWERNOTIFY registration) override;
     bool IsWindows8OrLater() override;
+    bool IsModernStandby() override;
+    DWORD GetActivePowerScheme(GUID** scheme) override;
+    DWORD ReadPowerValue(const GUID* scheme, const GUID* setting, bool ac, DWORD* value) override;
+    DWORD WritePowerValue(const GUID* scheme, const GUID* setting, bool ac, DWORD value) override;
+    DWORD SetActivePowerScheme(const GUID* scheme) override;
     BOOL RegisterSessionNotification(HWND window) override;
     BOOL UnregisterSessionNotification(HWND window) override;
     bool IsRemoteSession() override;

@@ -2,6 +2,7 @@
 
 #include "platform/Handles.h"
 
+#include <powrprof.h>
 #include <wtsapi32.h>
 
 BOOL Win32Services::StartTimer(HWND window, UINT_PTR id, UINT milliseconds)
@@ -220,6 +221,38 @@ bool Win32Services::IsWindows8OrLater()
         ::VerSetConditionMask(::VerSetConditionMask(0, VER_MAJORVERSION, VER_GREATER_EQUAL), VER_MINORVERSION,
                               VER_GREATER_EQUAL);
     return ::VerifyVersionInfoW(&wanted, VER_MAJORVERSION | VER_MINORVERSION, condition) != FALSE;
+}
+
+bool Win32Services::IsModernStandby()
+{
+    SYSTEM_POWER_CAPABILITIES capabilities{};
+    if (!::GetPwrCapabilities(&capabilities))
+        return false;
+    // AoAc, which MinGW's header still counts as spare: after Hiberboot and WakeAlarmPresent.
+    const BOOLEAN& alwaysOnAlwaysConnected = capabilities.spare2[2];
+    return alwaysOnAlwaysConnected != 0;
+}
+
+DWORD Win32Services::GetActivePowerScheme(GUID** scheme)
+{
+    return ::PowerGetActiveScheme(nullptr, scheme);
+}
+
+DWORD Win32Services::ReadPowerValue(const GUID* scheme, const GUID* setting, bool ac, DWORD* value)
+{
+    return (ac ? ::PowerReadACValueIndex : ::PowerReadDCValueIndex)(nullptr, scheme, &GUID_VIDEO_SUBGROUP, setting,
+                                                                    value);
+}
+
+DWORD Win32Services::WritePowerValue(const GUID* scheme, const GUID* setting, bool ac, DWORD value)
+{
+    return (ac ? ::PowerWriteACValueIndex : ::PowerWriteDCValueIndex)(nullptr, scheme, &GUID_VIDEO_SUBGROUP, setting,
+                                                                      value);
+}
+
+DWORD Win32Services::SetActivePowerScheme(const GUID* scheme)
+{
+    return ::PowerSetActiveScheme(nullptr, scheme);
 }
 
 bool Win32Services::IsRemoteSession()

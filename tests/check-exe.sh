@@ -27,7 +27,7 @@ done
 echo "$headers" | grep -q 'TERMINAL_SERVICE_AWARE' || fail "not marked terminal-server aware"
 [ "$(field Time/Date)" = "Thu Jan  1 00:00:00 1970" ] || fail "the header carries a build time"
 
-allowed='kernel32.dll user32.dll gdi32.dll shell32.dll ole32.dll advapi32.dll comctl32.dll wtsapi32.dll msvcrt.dll'
+allowed='kernel32.dll user32.dll gdi32.dll shell32.dll ole32.dll advapi32.dll comctl32.dll wtsapi32.dll powrprof.dll msvcrt.dll'
 imports=$(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
 [ -n "$imports" ] || fail "no imports found"
 for dll in $imports; do

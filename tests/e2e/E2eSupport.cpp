@@ -594,6 +594,14 @@ void QuelmoProcess::End()
     }
 }
 
+void QuelmoProcess::Kill()
+{
+    if (!Exited()) {
+        ::TerminateProcess(m_process.get(), 1);
+        Exited(kPatienceMs);
+    }
+}
+
 // ---- the fixture ----
 
 void QuelmoE2eTest::SetUp()

@@ -205,6 +205,8 @@ public:
     ULONG_PTR CopyInto(const void* data, SIZE_T size) const;
     // The way the tray's exit ends it; forced only when that does not work.
     void End();
+    // Ended at once, as a crash or Task Manager ends it: nothing of its own runs.
+    void Kill();
 
 private:
     UniqueKernelHandle m_process;

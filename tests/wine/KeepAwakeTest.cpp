@@ -248,8 +248,10 @@ TEST_F(KeepAwakeTest, TheStoredAwakeAtEachCommandDecidesJustBeforeTheDisplayGoes
         services.calls.clear();
         SwitchOff();
         std::vector<std::wstring> expected = {MonitorOffTimerCall(1000)};
+        // Asked what the PC is only when "Awake" is on; this one has no Modern Standby.
         if (c.keeps)
-            expected.insert(expected.end(), {L"PowerCreateRequest", L"PowerSetRequest", KeepAwakeTimerCall()});
+            expected.insert(expected.end(),
+                            {L"ModernStandby", L"PowerCreateRequest", L"PowerSetRequest", KeepAwakeTimerCall()});
         expected.push_back(MonitorOffCall(Window()));
         EXPECT_EQ(services.calls, expected);
         if (c.keeps) {

@@ -339,3 +339,61 @@ std::vector<std::wstring> RecordingServices::CallsStartingWith(std::initializer_
             }
     return found;
 }
+
+namespace {
+// "display AC" and the like; "?" for a setting not of the display.
+std::wstring VideoSettingName(const GUID* setting, bool ac)
+{
+    std::wstring name = L"?";
+    if (*setting == GUID_VIDEO_POWERDOWN_TIMEOUT)
+        name = L"display";
+    else if (*setting == GUID_VIDEO_CONSOLE_LOCK_TIMEOUT)
+        name = L"lock";
+    return name + (ac ? L" AC" : L" DC");
+}
+}  // namespace
+
+DWORD RecordingServices::SchemeCall(const std::wstring& text, const std::wstring& refusedAs)
+{
+    calls.push_back(text);
+    if (onSchemeCall)
+        onSchemeCall(text);
+    const auto refused = schemeErrors.find(refusedAs);
+    return refused == schemeErrors.end() ? ERROR_SUCCESS : refused->second;
+}
+
+DWORD RecordingServices::GetActivePowerScheme(GUID** scheme)
+{
+    *scheme = nullptr;
+    DWORD error = SchemeCall(L"SchemeActive", L"SchemeActive");
+    if (error == ERROR_SUCCESS && activeScheme == GUID{})
+        error = ERROR_NOT_FOUND;
+    if (error != ERROR_SUCCESS)
+        return error;
+    *scheme = static_cast<GUID*>(::LocalAlloc(LMEM_FIXED, sizeof(GUID)));
+    **scheme = activeScheme;
+    return ERROR_SUCCESS;
+}
+
+DWORD RecordingServices::ReadPowerValue(const GUID*, const GUID* setting, bool ac, DWORD* value)
+{
+    const std::wstring name = VideoSettingName(setting, ac);
+    const DWORD error = SchemeCall(L"SchemeRead " + name, L"SchemeRead " + name);
+    if (error == ERROR_SUCCESS)
+        *value = schemeValues[name];
+    return error;
+}
+
+DWORD RecordingServices::WritePowerValue(const GUID*, const GUID* setting, bool ac, DWORD value)
+{
+    const std::wstring name = VideoSettingName(setting, ac);
+    const DWORD error = SchemeCall(L"SchemeWrite " + name + L" " + std::to_wstring(value), L"SchemeWrite " + name);
+    if (error == ERROR_SUCCESS)
+        schemeValues[name] = value;
+    return error;
+}
+
+DWORD RecordingServices::SetActivePowerScheme(const GUID* scheme)
+{
+    return SchemeCall(*scheme == activeScheme ? L"SchemeApply" : L"SchemeApply other", L"SchemeApply");
+}

@@ -5,6 +5,7 @@
 #include "platform/Services.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -93,6 +94,19 @@ public:
     UINT systemDpi = 96;
     // The notes traced.
     std::vector<std::string> tracedNotes;
+    // The power scheme: whether the PC is a Modern Standby one, the active scheme
+    // (kTestScheme unless scripted; all zero: none, ERROR_NOT_FOUND), and the
+    // values of its video settings, by name: "display AC", "display DC", "lock AC",
+    // "lock DC". Refusals by the call's text without a value, such as
+    // "SchemeWrite lock DC" or "SchemeApply".
+    bool modernStandby = false;
+    GUID activeScheme = kTestScheme;
+    std::map<std::wstring, DWORD> schemeValues = {
+        {L"display AC", 600}, {L"display DC", 300}, {L"lock AC", 60}, {L"lock DC", 30}};
+    std::map<std::wstring, DWORD> schemeErrors;
+    // Called with each scheme call's text as it is made, to look at what else holds then.
+    std::function<void(const std::wstring&)> onSchemeCall;
+    static constexpr GUID kTestScheme = {0x381b4222, 0xf694, 0x41f0, {0x96, 0x85, 0xff, 0x5b, 0xb2, 0x60, 0xdf, 0x2e}};
     // Session notifications: the errors of refused registrations in turn; once
     // they run out, registrations are accepted.
     std::vector<DWORD> sessionRegistrationErrors;
@@ -128,6 +142,15 @@ public:
     HPOWERNOTIFY RegisterPowerSettingNotification(HWND window, const GUID& setting) override;
     BOOL UnregisterPowerNotification(HPOWERNOTIFY registration) override;
     bool IsWindows8OrLater() override { return windows8OrLater; }
+    bool IsModernStandby() override
+    {
+        calls.push_back(L"ModernStandby");
+        return modernStandby;
+    }
+    DWORD GetActivePowerScheme(GUID** scheme) override;
+    DWORD ReadPowerValue(const GUID* scheme, const GUID* setting, bool ac, DWORD* value) override;
+    DWORD WritePowerValue(const GUID* scheme, const GUID* setting, bool ac, DWORD value) override;
+    DWORD SetActivePowerScheme(const GUID* scheme) override;
     BOOL RegisterSessionNotification(HWND window) override;
     BOOL UnregisterSessionNotification(HWND window) override;
     bool IsRemoteSession() override { return remoteSession; }
@@ -158,6 +181,8 @@ public:
     std::vector<std::wstring> CallsStartingWith(std::wstring_view prefix) const { return CallsStartingWith({prefix}); }
 
 private:
+    // The scripted refusal of the call, recorded under its text.
+    DWORD SchemeCall(const std::wstring& text, const std::wstring& refusedAs);
     std::map<std::pair<HWND, UINT_PTR>, UINT> m_timers;
 };
 

@@ -1,0 +1,236 @@
+// "Awake" on a Modern Standby PC, seen from outside: a powrprof.dll of the
+// test's own beside a copy of the program reports AoAc and keeps the scheme's
+// video values in a file, and says each call in the debug output, so that
+// Wine's relay trace shows its calls in order with the program's own. The
+// request first, then the values read, set to a second and applied, with no
+// display-off command; put back after the bound (Wine reports no display
+// state), then the command; none of it with "Awake" 0; a refused write put back
+// at once, then the command; and a kill after the write put back by the next start.
+
+#include "E2eSupport.h"
+#include "powrprof/FakeScheme.h"
+
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const FakeScheme kUserScheme = {1, 0, {600, 300, 60, 30}};
+const std::vector<DWORD> kUserValues = {600, 300, 60, 30};
+const std::vector<DWORD> kSeconds = {1, 1, 1, 1};
+constexpr wchar_t kOverrides[] = L"Software\\Wine\\AppDefaults\\Quelmo.exe\\DllOverrides";
+constexpr char kSaid[] = "powrprof: ";
+// Wine's power requests are not implemented: the execution state stands in.
+const std::vector<std::string> kRequest = {"GetPwrCapabilities", "PowerCreateRequest",
+                                           "SetThreadExecutionState 80000001"};
+const std::vector<std::string> kShorten = {
+    "PowerGetActiveScheme",       "PowerReadACValueIndex 0 600", "PowerReadDCValueIndex 1 300",
+    "PowerReadACValueIndex 2 60", "PowerReadDCValueIndex 3 30",  "PowerWriteACValueIndex 0 1",
+    "PowerWriteDCValueIndex 1 1", "PowerWriteACValueIndex 2 1",  "PowerWriteDCValueIndex 3 1",
+    "PowerSetActiveScheme"};
+const std::vector<std::string> kPutBack = {
+    "PowerReadACValueIndex 0 1",  "PowerWriteACValueIndex 0 600", "PowerReadDCValueIndex 1 1",
+    "PowerWriteDCValueIndex 1 300", "PowerReadACValueIndex 2 1",  "PowerWriteACValueIndex 2 60",
+    "PowerReadDCValueIndex 3 1",  "PowerWriteDCValueIndex 3 30",  "PowerGetActiveScheme",
+    "PowerSetActiveScheme"};
+constexpr ULONGLONG kBoundMs = 10000;  // the request's wait
+// The slower 32-bit program under emulation.
+constexpr DWORD kEmulatedPatienceMs = 30000;
+
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts)
+{
+    std::vector<std::string> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+std::wstring FolderOf(const std::wstring& path)
+{
+    return path.substr(0, path.find_last_of(L'\\') + 1);
+}
+
+class DisplayTimeoutE2eTest : public QuelmoE2eTest {
+protected:
+    void SetUp() override
+    {
+        QuelmoE2eTest::SetUp();
+        wchar_t temp[MAX_PATH] = {};
+        ASSERT_GT(::GetTempPathW(MAX_PATH, temp), 0u);
+        m_folder = std::wstring(temp) + L"quelmo-scheme-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
+        ::CreateDirectoryW(m_folder.c_str(), nullptr);
+        wchar_t self[MAX_PATH] = {};
+        ASSERT_GT(::GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+        const wchar_t* dll =
+            QuelmoRegistryView() == KEY_WOW64_32KEY ? L"fake-powrprof-x86.dll" : L"fake-powrprof-x64.dll";
+        ASSERT_TRUE(::CopyFileW((FolderOf(self) + dll).c_str(), (m_folder + L"powrprof.dll").c_str(), FALSE))
+            << "no " << ::testing::PrintToString(std::wstring(dll)) << " beside the test program";
+        ASSERT_TRUE(::CopyFileW(QuelmoExePath().c_str(), ExePath().c_str(), FALSE));
+        // Native for the program; a variable set here would not reach it.
+        WriteText(HKEY_CURRENT_USER, kOverrides, L"powrprof", L"native,builtin");
+        SaveScheme(kUserScheme);
+    }
+    void TearDown() override
+    {
+        QuelmoE2eTest::TearDown();
+        DeleteKeyTree(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\Quelmo.exe");
+        for (const wchar_t* name : {L"Quelmo.exe", L"powrprof.dll", kStateFile})
+            ::DeleteFileW((m_folder + name).c_str());
+        ::RemoveDirectoryW(m_folder.c_str());
+    }
+
+    std::wstring ExePath() const { return m_folder + L"Quelmo.exe"; }
+    void SaveScheme(const FakeScheme& scheme)
+    {
+        const UniqueKernelHandle file = OwnFileHandle(::CreateFileW((m_folder + kStateFile).c_str(), GENERIC_WRITE,
+                                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD written = 0;
+        ASSERT_TRUE(file && ::WriteFile(file.get(), &scheme, sizeof scheme, &written, nullptr) &&
+                    written == sizeof scheme);
+    }
+    std::vector<DWORD> Values()
+    {
+        FakeScheme scheme{};
+        const UniqueKernelHandle file = OwnFileHandle(::CreateFileW((m_folder + kStateFile).c_str(), GENERIC_READ,
+                                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD read = 0;
+        if (!file || !::ReadFile(file.get(), &scheme, sizeof scheme, &read, nullptr) || read != sizeof scheme)
+            return {};
+        return std::vector<DWORD>(std::begin(scheme.values), std::end(scheme.values));
+    }
+    static bool Recorded()
+    {
+        return ReadValue(HKEY_CURRENT_USER, ProfileKey(L"Quelmo", L""), L"DisplayTimeouts").has_value();
+    }
+
+    void StartHidden(DWORD awake)
+    {
+        ASSERT_NO_FATAL_FAILURE(StoreSetting(L"Awake", std::optional<DWORD>(awake)));
+        ASSERT_NO_FATAL_FAILURE(Start(L"hide", ExePath()));
+        ASSERT_TRUE(WaitUntil([&] { return !Visible(); }));
+    }
+    // The power calls of the program and of its powrprof.dll, in order, each with its tick.
+    std::vector<TracedCall> PowerSequence()
+    {
+        std::vector<TracedCall> sequence;
+        for (TracedCall call : calls.Of(program->Id())) {
+            if (call.kind == TracedCall::Kind::DebugText && call.text.rfind(kSaid, 0) == 0) {
+                call.text.erase(0, sizeof kSaid - 1);
+                sequence.push_back(call);
+            } else if (call.kind == TracedCall::Kind::Power) {
+                sequence.push_back(call);
+            }
+        }
+        return sequence;
+    }
+    std::vector<std::string> PowerTexts()
+    {
+        std::vector<std::string> texts;
+        for (const TracedCall& call : PowerSequence())
+            texts.push_back(call.text);
+        return texts;
+    }
+    // The tick of the call once it is traced the count-th time.
+    std::optional<ULONGLONG> WaitForCall(const std::string& text, size_t count = 1, DWORD timeoutMs = kEmulatedPatienceMs)
+    {
+        std::optional<ULONGLONG> at;
+        WaitUntil(
+            [&] {
+                size_t seen = 0;
+                for (const TracedCall& call : PowerSequence())
+                    if (call.text == text && ++seen == count)
+                        at = call.tickMs;
+                return at.has_value();
+            },
+            timeoutMs);
+        return at;
+    }
+    bool Traced(const std::string& part)
+    {
+        for (const std::string& line : calls.DebugLines(program->Id()))
+            if (line.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+private:
+    std::wstring m_folder;
+};
+
+TEST_F(DisplayTimeoutE2eTest, TheDisplayTimeoutForASecondAndNoCommandThenPutBackAfterTheBound)
+{
+    ASSERT_NO_FATAL_FAILURE(StartHidden(1));
+    PostCommand(kMonitorOffCommand);
+    ASSERT_TRUE(WaitForCall("PowerSetActiveScheme")) << "the scheme was never applied";
+    // The bound is the request's wait, which counts from the request.
+    const std::optional<ULONGLONG> requested = WaitForCall("SetThreadExecutionState 80000001");
+    ASSERT_TRUE(requested);
+    EXPECT_EQ(PowerTexts(), Joined({kRequest, kShorten}));
+    EXPECT_EQ(Values(), kSeconds);
+    EXPECT_TRUE(Recorded());
+    EXPECT_EQ(MonitorOffTicks(), std::vector<ULONGLONG>{}) << "the command as well";
+
+    // Wine reports no display state: the timeout never acts, and the bound ends it.
+    const std::vector<ULONGLONG> sent = calls.WaitForMonitorOff(program->Id(), 1, kBoundMs + kEmulatedPatienceMs);
+    ASSERT_EQ(sent.size(), 1u) << "no display-off command after the bound";
+    EXPECT_GE(sent[0] + kTraceSlackMs, *requested + kBoundMs) << "switched off before the bound";
+    EXPECT_EQ(PowerTexts(), Joined({kRequest, kShorten, kPutBack, {"SetThreadExecutionState 80000000"}}));
+    EXPECT_EQ(Values(), kUserValues);
+    EXPECT_FALSE(Recorded());
+    EXPECT_TRUE(Traced("the display timeout did not act")) << "no line says why";
+    EXPECT_FALSE(program->Exited());
+}
+
+TEST_F(DisplayTimeoutE2eTest, WithoutAwakeTheCommandAndNothingOfTheScheme)
+{
+    ASSERT_NO_FATAL_FAILURE(StartHidden(0));
+    PostCommand(kMonitorOffCommand);
+    ASSERT_EQ(calls.WaitForMonitorOff(program->Id(), 1, kEmulatedPatienceMs).size(), 1u) << "no display-off command";
+    EXPECT_GE(ProbeMs(window), 0);
+    EXPECT_EQ(PowerTexts(), std::vector<std::string>{}) << "not even asked what the PC is";
+    EXPECT_EQ(Values(), kUserValues);
+}
+
+TEST_F(DisplayTimeoutE2eTest, ARefusedWriteIsPutBackAtOnceAndTheCommandSwitchesOff)
+{
+    FakeScheme refusing = kUserScheme;
+    refusing.refusedWrite = kLockAc + 1;
+    SaveScheme(refusing);
+    ASSERT_NO_FATAL_FAILURE(StartHidden(1));
+    PostCommand(kMonitorOffCommand);
+    const std::vector<ULONGLONG> sent = calls.WaitForMonitorOff(program->Id(), 1, kEmulatedPatienceMs);
+    ASSERT_EQ(sent.size(), 1u) << "no display-off command";
+    EXPECT_EQ(PowerTexts(),
+              Joined({kRequest,
+                      {kShorten.begin(), kShorten.begin() + 7},
+                      {"PowerWriteACValueIndex 2 1", "PowerReadACValueIndex 0 1", "PowerWriteACValueIndex 0 600",
+                       "PowerReadDCValueIndex 1 1", "PowerWriteDCValueIndex 1 300", "PowerReadACValueIndex 2 60",
+                       "PowerReadDCValueIndex 3 30", "PowerGetActiveScheme", "PowerSetActiveScheme",
+                       "SetThreadExecutionState 80000000"}}));
+    EXPECT_EQ(Values(), kUserValues);
+    EXPECT_FALSE(Recorded());
+    EXPECT_TRUE(Traced("Quelmo: Power scheme failed, error 5"));
+}
+
+TEST_F(DisplayTimeoutE2eTest, AKillAfterTheWriteIsPutBackAtTheNextStart)
+{
+    ASSERT_NO_FATAL_FAILURE(StartHidden(1));
+    PostCommand(kMonitorOffCommand);
+    ASSERT_TRUE(WaitForCall("PowerSetActiveScheme"));
+    program->Kill();
+    ASSERT_TRUE(program->Exited());
+    ASSERT_EQ(Values(), kSeconds);
+    ASSERT_TRUE(Recorded()) << "nothing left for the next start to go by";
+
+    ASSERT_NO_FATAL_FAILURE(Start(L"hide", ExePath()));
+    ASSERT_TRUE(WaitForCall("PowerSetActiveScheme")) << "nothing put back";
+    EXPECT_EQ(PowerTexts(), kPutBack);
+    EXPECT_EQ(Values(), kUserValues);
+    EXPECT_FALSE(Recorded());
+}
+
+}  // namespace
