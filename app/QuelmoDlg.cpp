@@ -51,7 +51,8 @@ CQuelmoDlg::CQuelmoDlg()
       m_monitorOff(theApp, *this),
       m_offAtLock(theApp, *this, m_monitorOff, m_displayState),
       m_stayOff(theApp, m_monitorOff),
-      m_darkDisplay(theApp, m_keepAwake, m_stayOff)
+      m_covers(theApp),
+      m_darkDisplay(theApp, m_keepAwake, m_stayOff, m_covers)
 {
     // Without them the window and the tray show the system's blank icon.
     if (!m_hIcon || !m_smallIcon)
@@ -137,6 +138,7 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         break;
     case WM_INPUT:
         m_stayOff.OnInput(lParam);
+        m_covers.OnInput(lParam);
         break;  // the default handling cleans up after it
     case WM_QUERYENDSESSION:
         // Nothing to save: the session may end.
@@ -154,8 +156,17 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
             m_stayOff.OnDisplayState(m_displayState.State());
         }
         m_offAtLock.OnPowerBroadcast(wParam);
+        // Woken, the user wants to see where to sign in.
+        if (wParam == PBT_APMSUSPEND)
+            m_covers.Lift();
+        break;
+    case WM_DISPLAYCHANGE:
+        m_covers.OnDisplayChange();
         break;
     case WM_WTSSESSION_CHANGE:
+        // Unlocked, the user wants to see the desktop.
+        if (wParam == WTS_SESSION_LOCK)
+            m_covers.Lift();
         m_stayOff.OnSessionChange(wParam);
         m_offAtLock.OnSessionChange(wParam);
         return true;
@@ -212,14 +223,25 @@ void CQuelmoDlg::RegisterConfiguredHotKey()
 void CQuelmoDlg::TurnOffMonitor()
 {
     // From the menu: the keys are not ours to wait for.
-    m_monitorOff.Request(m_hWnd);
+    Command(0);
 }
 
 void CQuelmoDlg::OnHotKey(UINT, UINT, UINT virtualKey)
 {
     // Whatever combination it was: only ours is registered for this window. Its
     // key is the one to wait for along with ALT.
-    m_monitorOff.Request(m_hWnd, virtualKey);
+    Command(virtualKey);
+}
+
+void CQuelmoDlg::Command(UINT hotKey)
+{
+    if (!m_covers.IsUp()) {
+        m_monitorOff.Request(m_hWnd, hotKey);
+        return;
+    }
+    // The same command uncovers: nothing left waiting covers them again.
+    m_monitorOff.Cancel();
+    m_covers.Lift();
 }
 
 LRESULT CQuelmoDlg::OnTrayNotify(WPARAM, LPARAM lParam)
@@ -289,6 +311,7 @@ void CQuelmoDlg::ReleaseAll()
     // keeps nothing awake and hears of no lock.
     m_offAtLock.Release();
     m_stayOff.End();
+    m_covers.Lift();
     m_monitorOff.Cancel();
     m_trayIcon.Remove();
     m_hotKey.Release();

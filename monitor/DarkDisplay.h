@@ -3,7 +3,9 @@
 // the tray menu, a lock, a switch-off again): the one place that chooses the way
 // and takes what goes with it. Switched off, the system is kept awake when
 // "Awake" says so, and a person's return is watched for when "StayOff" says so.
+// Covered, neither: the display stays on, and the covers watch for themselves.
 
+#include "monitor/Covers.h"
 #include "monitor/DarkWay.h"
 #include "monitor/KeepAwake.h"
 #include "monitor/MonitorOff.h"
@@ -20,7 +22,7 @@ struct DarkSettings {
 
 class CDarkDisplay {
 public:
-    CDarkDisplay(const CAppContext& app, CKeepAwake& keepAwake, CStayOff& stayOff);
+    CDarkDisplay(const CAppContext& app, CKeepAwake& keepAwake, CStayOff& stayOff, CCovers& covers);
     CDarkDisplay(const CDarkDisplay&) = delete;
     CDarkDisplay& operator=(const CDarkDisplay&) = delete;
 
@@ -32,4 +34,5 @@ private:
     const CAppContext& m_app;
     CKeepAwake& m_keepAwake;
     CStayOff& m_stayOff;
+    CCovers& m_covers;
 };

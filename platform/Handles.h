@@ -25,6 +25,8 @@ using UniqueFont = UniqueHandle<HFONT, &::DeleteObject>;
 using UniqueIcon = UniqueHandle<HICON, &::DestroyIcon>;
 using UniqueModule = UniqueHandle<HMODULE, &::FreeLibrary>;
 using UniqueKernelHandle = UniqueHandle<HANDLE, &::CloseHandle>;
+using UniqueWindow = UniqueHandle<HWND, &::DestroyWindow>;
+using UniqueWinEventHook = UniqueHandle<HWINEVENTHOOK, &::UnhookWinEvent>;
 
 // CreateFileW and CreateToolhelp32Snapshot fail with INVALID_HANDLE_VALUE, not
 // null: this owner holds nothing then, so a test of it says whether the call worked.
