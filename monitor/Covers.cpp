@@ -102,19 +102,15 @@ void CCovers::Cover(HWND window, bool othersOnly)
 {
     Lift();
     ISystemServices& services = m_app.Services();
-    if (!m_classRegistered) {
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = &CoverProc;
-        windowClass.hInstance = m_app.Instance();
-        windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
-        windowClass.lpszClassName = kCoverClass;
-        m_classRegistered = ::RegisterClassW(&windowClass) != 0;
-        if (!m_classRegistered) {
-            services.TraceFailure("RegisterClassW", ::GetLastError());
-            return;
-        }
-    }
+    // Registered at the first cover; afterwards the call fails and changes
+    // nothing. Without the class, the windows' creation fails and says so.
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &CoverProc;
+    windowClass.hInstance = m_app.Instance();
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
+    windowClass.lpszClassName = kCoverClass;
+    ::RegisterClassW(&windowClass);
     m_window = window;
     m_othersOnly = othersOnly;
     // Over every monitor only a person's input lifts them: without a way to see

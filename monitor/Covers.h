@@ -41,7 +41,6 @@ private:
     void Raise();
 
     const CAppContext& m_app;
-    bool m_classRegistered = false;
     bool m_othersOnly = false;
     bool m_watching = false;  // the raw input registration is held
     HWND m_window = nullptr;
