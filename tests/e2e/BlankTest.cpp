@@ -106,7 +106,10 @@ TEST_F(BlankE2eTest, EveryMonitorCoveredKeepsTheDisplayOnLeavesANudgeAndGoesAtAK
 
         ASSERT_NO_FATAL_FAILURE(PressKey(VK_SHIFT));
         EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(cover); })) << "the key left it";
-        EXPECT_TRUE(WaitUntil([&] { return Power().back() == kReleased; })) << "the request is still held";
+        EXPECT_TRUE(WaitUntil([&] {
+            const std::vector<std::string> power = Power();
+            return !power.empty() && power.back() == kReleased;
+        })) << "the request is still held";
         EXPECT_EQ(Power().size(), taken.size() + 1);
         EXPECT_EQ(CommandsSoFar(), 0u);
         program->End();
