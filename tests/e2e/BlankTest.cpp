@@ -95,6 +95,10 @@ TEST_F(BlankE2eTest, EveryMonitorCoveredKeepsTheDisplayOnLeavesANudgeAndGoesAtAK
         ASSERT_NE(cover, nullptr) << "no cover";
         ExpectOverTheScreen(cover);
         EXPECT_EQ(CommandsSoFar(), 0u) << "switched off";
+        // Wine keeps no affinity: the call itself is what shows.
+        EXPECT_EQ(calls.CaptureExclusions(program->Id()),
+                  std::vector<ULONGLONG>{reinterpret_cast<ULONGLONG>(cover)})
+            << "not left out of captures";
         const std::vector<std::string> taken = Power();
         ASSERT_FALSE(taken.empty());
         EXPECT_EQ(taken.back(), kDisplayKeptOn);
