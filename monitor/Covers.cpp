@@ -111,7 +111,6 @@ void CCovers::Cover(HWND window, bool othersOnly)
     windowClass.hbrBackground = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
     windowClass.lpszClassName = kCoverClass;
     ::RegisterClassW(&windowClass);
-    m_window = window;
     m_othersOnly = othersOnly;
     // Over every monitor only a person's input lifts them: without a way to see
     // it, no covers at all.

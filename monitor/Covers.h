@@ -25,12 +25,13 @@ public:
     void Lift();
     bool IsUp() const { return m_up; }
 
-    // Monitors beyond these are left as they are.
-    static constexpr UINT kMaxCovers = 16;
     // The window's WM_INPUT.
     void OnInput(LPARAM input);
     // WM_DISPLAYCHANGE: the monitors as they are now.
     void OnDisplayChange();
+
+    // Monitors beyond these are left as they are.
+    static constexpr UINT kMaxCovers = 16;
 
 private:
     static LRESULT CALLBACK CoverProc(HWND cover, UINT message, WPARAM wParam, LPARAM lParam);
@@ -43,7 +44,6 @@ private:
     const CAppContext& m_app;
     bool m_othersOnly = false;
     bool m_watching = false;  // the raw input registration is held
-    HWND m_window = nullptr;
     bool m_up = false;
     // One a monitor; none over the pointer's when others only are covered.
     UniqueWindow m_covers[kMaxCovers];
