@@ -162,12 +162,13 @@ protected:
         ASSERT_EQ(::GetSystemMetrics(SM_CMONITORS), 2) << "the X server does not give two monitors";
         BlankE2eTest::SetUp();
     }
-    // A fresh server takes the pointer to be at (0,0) and drops a move to there.
-    static void PointAt(int x, int y)
+    // A fresh server takes the pointer to be at (0,0) and drops a move to there;
+    // use with ASSERT_TRUE.
+    static bool PointAt(int x, int y)
     {
         ::SetCursorPos(x + 1, y + 1);
         ::SetCursorPos(x, y);
-        WaitUntil([&] {
+        return WaitUntil([&] {
             POINT at{};
             return ::GetCursorPos(&at) && at.x == x && at.y == y;
         });
@@ -179,7 +180,7 @@ TEST_F(TwoMonitorsE2eTest, AllButThePointersMonitorIsCoveredTillAClickOnTheCover
     ASSERT_NO_FATAL_FAILURE(StoreSetting(L"Blank", std::optional<DWORD>(2)));
     ASSERT_NO_FATAL_FAILURE(Start(L"hide"));
     ASSERT_TRUE(WaitUntil([&] { return !Visible(); }));
-    PointAt(400, 300);
+    ASSERT_TRUE(PointAt(400, 300));
 
     HWND cover = Covered();
     ASSERT_NE(cover, nullptr) << "no cover";
@@ -191,14 +192,14 @@ TEST_F(TwoMonitorsE2eTest, AllButThePointersMonitorIsCoveredTillAClickOnTheCover
 
     // The user works on: keys there, and the pointer passing over the cover.
     ASSERT_NO_FATAL_FAILURE(PressKey(VK_SHIFT));
-    PointAt(1100, 200);
+    ASSERT_TRUE(PointAt(1100, 200)) << "the pointer did not reach the second monitor";
     Pause(1000);
     EXPECT_EQ(Cover(), cover) << "lifted by a key or a move";
     ASSERT_NO_FATAL_FAILURE(ClickPointer());
     EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(cover); })) << "the click on the cover left it";
 
     // The hot key lifts it at once, and nothing covers it again a second later.
-    PointAt(400, 300);
+    ASSERT_TRUE(PointAt(400, 300));
     cover = Covered();
     ASSERT_NE(cover, nullptr) << "no cover the second time";
     ASSERT_NO_FATAL_FAILURE(PressAltWith('E'));
