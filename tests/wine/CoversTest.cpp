@@ -3,6 +3,7 @@
 // included), recorded input, and what lifts them and what does not.
 
 #include "QuelmoFixture.h"
+#include "monitor/DarkDisplay.h"
 #include "res/resource.h"
 
 #include <algorithm>
@@ -113,6 +114,8 @@ protected:
 
 TEST_F(CoversTest, EveryMonitorOrAllButThePointersIsCoveredWithTheDisplayKeptOnAndNothingSwitchedOff)
 {
+    // The system is kept awake by the display's request alone: "Awake" adds none.
+    SetProfileDword(L"Awake", 1);
     const struct {
         const char* name;
         DWORD blank;
@@ -381,6 +384,52 @@ TEST_F(CoversTest, CoversAndAStayOffWatchNeverHoldTheRawInputAtOnce)
     Input(kNudge);
     EXPECT_FALSE(services.TimerInterval(Window(), CStayOff::kTimerId));
     EXPECT_EQ(services.CallsStartingWith(L"MonitorOff"), std::vector<std::wstring>{});
+}
+
+TEST_F(CoversTest, CoveringGivesBackWhatASwitchOffBeforeItKeptAwake)
+{
+    SetProfileDword(L"Awake", 1);
+    CoverWith(0);
+    ASSERT_EQ(Requests(), std::vector<std::wstring>{L"PowerSetRequest"});
+    CoverWith(1);
+    EXPECT_EQ(Requests(), (std::vector<std::wstring>{L"PowerClearRequest", L"PowerSetRequest display"}));
+}
+
+// The one place that chooses the way, on its own: a switch-off, which no
+// command of the program makes while covers are up, still lifts them first.
+class DarkDisplayPartTest : public PartTest, protected IMonitorOffOwner {
+protected:
+    TestWindow window;
+    CDisplayState display{app};
+    CKeepAwake keepAwake{app, display};
+    CMonitorOff monitorOff{app, *this};
+    CStayOff stayOff{app, monitorOff};
+    CCovers covers{app};
+    CDarkDisplay dark{app, keepAwake, stayOff, covers};
+
+private:
+    int DelaySeconds() override { return 0; }
+    bool LockChosen() override { return false; }
+    void Darken(HWND, MonitorOffCause) override {}
+    void LockFailed() override {}
+};
+
+TEST_F(DarkDisplayPartTest, ASwitchOffLiftsTheCoversFirst)
+{
+    services.monitors = std::vector<RECT>{RectOf(kLeft), RectOf(kMiddle)};
+    DarkSettings blank;
+    blank.blank = 1;
+    dark.Darken(window.get(), MonitorOffCause::Command, blank);
+    ASSERT_TRUE(covers.IsUp());
+    services.calls.clear();
+    DarkSettings stayOffChosen;
+    stayOffChosen.stayOff = true;
+    dark.Darken(window.get(), MonitorOffCause::Command, stayOffChosen);
+    EXPECT_FALSE(covers.IsUp());
+    EXPECT_EQ(Covers(), std::vector<HWND>{});
+    EXPECT_EQ(services.CallsStartingWith({L"UnregisterRawInput", L"RegisterRawInput", L"PowerClearRequest", L"MonitorOff"}),
+              (std::vector<std::wstring>{L"UnregisterRawInput", L"PowerClearRequest display",
+                                         L"RegisterRawInput " + HandleText(window.get()), MonitorOffCall(window.get())}));
 }
 
 TEST_F(CoversTest, AnotherWindowTakingTheTopmostPlaceHasTheCoversPutOnTopAgain)
