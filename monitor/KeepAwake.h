@@ -42,7 +42,6 @@ public:
     static constexpr UINT kNoOffWaitMs = 10000;
 
 private:
-
     const CAppContext& m_app;
     const CDisplayState& m_display;
     HWND m_window = nullptr;

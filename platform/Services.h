@@ -75,8 +75,9 @@ public:
     virtual int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) = 0;
     virtual void Beep(UINT type) = 0;
 
-    // Keeping the system awake while the display is off. A power request with a
-    // reason that powercfg /requests shows; null when none can be had.
+    // Keeping the system awake while the display is off, or the display on under
+    // covers. A power request with a reason that powercfg /requests shows; null
+    // when none can be had.
     virtual HANDLE CreatePowerRequest(const wchar_t* reason) = 0;
     // PowerSetRequest and PowerClearRequest of the type.
     virtual BOOL SetPowerRequest(HANDLE request, POWER_REQUEST_TYPE type) = 0;
