@@ -53,7 +53,8 @@ CQuelmoDlg::CQuelmoDlg()
       m_offAtLock(theApp, *this, m_monitorOff, m_displayState, m_session),
       m_stayOff(theApp, m_monitorOff, m_session),
       m_displayTimeout(theApp, theApp.Profile(), m_keepAwake),
-      m_darkDisplay(theApp, m_keepAwake, m_stayOff, m_displayTimeout)
+      m_covers(theApp),
+      m_darkDisplay(theApp, m_keepAwake, m_stayOff, m_displayTimeout, m_covers)
 {
     // Without them the window and the tray show the system's blank icon.
     if (!m_hIcon || !m_smallIcon)
@@ -144,6 +145,7 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         break;
     case WM_INPUT:
         m_stayOff.OnInput(lParam);
+        m_covers.OnInput(lParam);
         break;  // the default handling cleans up after it
     case WM_QUERYENDSESSION:
         // Nothing to save: the session may end.
@@ -166,12 +168,18 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
             PutBackForThePerson();
         m_offAtLock.OnPowerBroadcast(wParam);
         m_stayOff.OnPowerBroadcast(wParam);
+        // Woken, the user wants to see where to sign in.
+        if (wParam == PBT_APMSUSPEND)
+            m_covers.Lift();
         break;
     case WM_WTSSESSION_CHANGE:
         // The session's state first: the parts read it.
         m_session.OnSessionChange(wParam);
         if (wParam == WTS_SESSION_UNLOCK)
             PutBackForThePerson();
+        // Unlocked, the user wants to see the desktop.
+        if (m_session.IsLocked())
+            m_covers.Lift();
         m_stayOff.OnSessionChange();
         m_offAtLock.OnSessionChange(wParam);
         return true;
@@ -231,14 +239,25 @@ void CQuelmoDlg::RegisterConfiguredHotKey()
 void CQuelmoDlg::TurnOffMonitor()
 {
     // From the menu: the keys are not ours to wait for.
-    m_monitorOff.Request(m_hWnd);
+    Command(0);
 }
 
 void CQuelmoDlg::OnHotKey(UINT, UINT, UINT virtualKey)
 {
     // Whatever combination it was: only ours is registered for this window. Its
     // key is the one to wait for along with ALT.
-    m_monitorOff.Request(m_hWnd, virtualKey);
+    Command(virtualKey);
+}
+
+void CQuelmoDlg::Command(UINT hotKey)
+{
+    if (!m_covers.IsUp()) {
+        m_monitorOff.Request(m_hWnd, hotKey);
+        return;
+    }
+    // The same command uncovers: nothing left waiting covers them again.
+    m_monitorOff.Cancel();
+    m_covers.Lift();
 }
 
 LRESULT CQuelmoDlg::OnTrayNotify(WPARAM, LPARAM lParam)
@@ -309,6 +328,7 @@ void CQuelmoDlg::ReleaseAll()
     m_offAtLock.Release();
     m_session.Release();
     m_stayOff.End();
+    m_covers.Lift();
     m_monitorOff.Cancel();
     m_trayIcon.Remove();
     m_hotKey.Release();
@@ -329,7 +349,7 @@ void CQuelmoDlg::Darken(HWND window, MonitorOffCause cause)
     settings.blank = m_settings.Number<kBlankSetting>();
     settings.awake = m_settings.On<kAwakeSetting>();
     settings.stayOff = m_settings.On<kStayOffSetting>();
-    settings.lockChosen = LockChosen();
+    settings.lockScreen = LockChosen() || m_session.IsLocked();
     m_darkDisplay.Darken(window, cause, settings);
 }
 

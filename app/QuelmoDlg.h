@@ -5,6 +5,7 @@
 
 #include "app/Settings.h"
 #include "app/SettingsSave.h"
+#include "monitor/Covers.h"
 #include "monitor/DarkDisplay.h"
 #include "monitor/DisplayState.h"
 #include "monitor/DisplayTimeout.h"
@@ -26,7 +27,8 @@ public:
 
     // A second plus the delay from now, switches the display off, and locks the
     // workstation when the stored "Lock" says so. Returns at once; a run already
-    // under way is followed by this one.
+    // under way is followed by this one. With "Blank"'s covers up, it lifts them
+    // at once instead.
     void TurnOffMonitor();
     void RegisterConfiguredHotKey();
     void LoadSettings();
@@ -67,6 +69,8 @@ private:
     // A wake or an unlock: someone is at the PC, whatever the display reported.
     void PutBackForThePerson();
 
+    // The hot key and the menu's command: covers up are lifted, and nothing waits.
+    void Command(UINT hotKey);
     void AddSystemMenuItem();
     void DrawMinimizedIcon();
     void ShowFromTray();
@@ -87,5 +91,6 @@ private:
     COffAtLock m_offAtLock;  // switches off through m_monitorOff
     CStayOff m_stayOff;      // so does this
     CDisplayTimeout m_displayTimeout;
+    CCovers m_covers;
     CDarkDisplay m_darkDisplay;
 };

@@ -2,9 +2,9 @@
 // Every value the program reads from its profile, named once: its section, its
 // type, what a missing one stands for, and (in the comment after it) when it is
 // read. Each is read at the moment it is used, so a stored change counts from
-// then on. The advanced ones have no box in the window: the zips carry a pair of
-// .reg files for each, named here, which scripts/lib/stage-texts.sh writes from
-// the lines of this table.
+// then on. The advanced ones have no box in the window: the zips carry a .reg
+// file for each of their values, named here, which scripts/lib/stage-texts.sh
+// writes from the lines of this table.
 // Window-free: the native tests hold the table to its rules.
 
 #include <cstddef>
@@ -16,7 +16,11 @@ struct Setting {
     const wchar_t* name;
     SettingType type;
     int fallback;            // a missing number; a missing text is empty
-    const char* regFiles;    // an advanced setting: the stem of its "-on.reg" and "-off.reg"
+    const char* regFiles;    // an advanced setting: the stem of its .reg files
+    // Each file's suffix and the value it sets, "SUFFIX=VALUE" apart by spaces, 0
+    // the last: a setting of more than two values names them; null for "-on.reg"
+    // and "-off.reg", setting 1 and 0.
+    const char* regValues = nullptr;
 };
 
 // One line each: the staging script reads the advanced ones from these lines.
@@ -28,7 +32,8 @@ inline constexpr Setting kDirectorySetting = {L"", L"Directory", SettingType::Te
 inline constexpr Setting kAwakeSetting = {L"Property", L"Awake", SettingType::Number, 0, "keep-awake"};  // at each display-off
 inline constexpr Setting kOffAtLockSetting = {L"Property", L"OffAtLock", SettingType::Number, 0, "off-at-lock"};  // at each lock
 inline constexpr Setting kStayOffSetting = {L"Property", L"StayOff", SettingType::Number, 0, "stay-off"};  // at each display-off
-inline constexpr Setting kBlankSetting = {L"Property", L"Blank", SettingType::Number, 0, nullptr};  // at each display-off
+// 1 every monitor covered, 2 all but the pointer's.
+inline constexpr Setting kBlankSetting = {L"Property", L"Blank", SettingType::Number, 0, "blank", "all=1 others=2 off=0"};  // at each display-off
 
 inline constexpr const Setting* kSettings[] = {
     &kLockSetting, &kRunSetting, &kSpinSetting, &kHotSetting, &kDirectorySetting, &kAwakeSetting, &kOffAtLockSetting,

@@ -34,6 +34,7 @@ struct Run {
     double startCpuMs = 0;   // kernel and user time used up to the idle window
     double idleCpuMs = 0;    // kernel and user time over the idle window
     double watchCpuMs = 0;   // Quelmo only: over as long again, with a StayOff watch running
+    double coverCpuMs = 0;   // Quelmo only: over as long again, with "Blank"'s covers up
 };
 
 struct Options {
@@ -147,12 +148,13 @@ HWND FindDialog(DWORD processId)
 
 constexpr DWORD kSettleMs = 1000;
 
-// A display-off command from the tray menu with "StayOff" stored: the watch then
-// runs with no input at all, which must cost nothing either.
-double WatchCpuMs(DWORD processId, HWND dialog, int idleSeconds)
+// A display-off command from the tray menu with the setting stored: a StayOff
+// watch then runs, or "Blank"'s covers are up, with no input at all, which must
+// cost nothing either. The setting goes again afterwards.
+double CommandCpuMs(DWORD processId, HWND dialog, int idleSeconds, const wchar_t* setting)
 {
     const DWORD on = 1;
-    if (::RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Quelmo\\Quelmo\\Property", L"StayOff", REG_DWORD, &on,
+    if (::RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Quelmo\\Quelmo\\Property", setting, REG_DWORD, &on,
                           sizeof on) != ERROR_SUCCESS)
         return -1;
     ::PostMessageW(dialog, WM_COMMAND, 32772, 0);
@@ -161,7 +163,7 @@ double WatchCpuMs(DWORD processId, HWND dialog, int idleSeconds)
     const double before = CpuMs(processId);
     ::Sleep(static_cast<DWORD>(idleSeconds) * 1000);
     const double after = CpuMs(processId);
-    ::RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Quelmo\\Quelmo\\Property", L"StayOff");
+    ::RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Quelmo\\Quelmo\\Property", setting);
     return before < 0 || after < 0 ? -1 : after - before;
 }
 
@@ -210,8 +212,12 @@ bool Measure(const std::wstring& exe, int idleSeconds, Run& run, bool watch)
         run.privateKb = static_cast<double>(memory.PagefileUsage) / 1024.0;
         run.workingSetKb = static_cast<double>(memory.WorkingSetSize) / 1024.0;
     }
-    if (watch)
-        run.watchCpuMs = WatchCpuMs(info.dwProcessId, dialog, idleSeconds);
+    if (watch) {
+        run.watchCpuMs = CommandCpuMs(info.dwProcessId, dialog, idleSeconds, L"StayOff");
+        run.coverCpuMs = CommandCpuMs(info.dwProcessId, dialog, idleSeconds, L"Blank");
+        // The same command lifts the covers.
+        ::PostMessageW(dialog, WM_COMMAND, 32772, 0);
+    }
 
     // The way a user ends it: close the dialog, then the process must end by itself.
     ::PostMessageW(dialog, WM_CLOSE, 0, 0);
@@ -350,10 +356,10 @@ int wmain(int argc, wchar_t** argv)
             Run& run = runs[isRelease ? 0 : 1];
             if (Measure(isRelease ? options.release : options.floor, options.idleSeconds, run, isRelease)) {
                 std::wprintf(L"%ls pair %2d %-7ls input idle %7.1f ms  ready %7.1f ms  private %7.0f KB  "
-                             L"working set %7.0f KB  start cpu %6.1f ms  idle cpu %5.1f ms  watching %5.1f ms\n",
+                             L"working set %7.0f KB  start cpu %6.1f ms  idle cpu %5.1f ms  watching %5.1f ms  covered %5.1f ms\n",
                              options.label.c_str(), pair + 1, isRelease ? L"Quelmo" : L"floor", run.idleMs,
                              run.readyMs, run.privateKb, run.workingSetKb, run.startCpuMs, run.idleCpuMs,
-                             run.watchCpuMs);
+                             run.watchCpuMs, run.coverCpuMs);
             } else {
                 ++failures;
                 complete = false;
@@ -379,13 +385,16 @@ int wmain(int argc, wchar_t** argv)
     double releaseIdle = 0;
     double floorIdle = 0;
     double watching = 0;
+    double covered = 0;
     for (std::size_t i = 0; i < release.size(); ++i) {
         releaseIdle += release[i].idleCpuMs;
         floorIdle += floor[i].idleCpuMs;
         watching += release[i].watchCpuMs;
+        covered += release[i].coverCpuMs;
     }
     std::wprintf(L"%-20ls %10.1f %10.1f %8ls %10ls  ms\n", L"idle cpu, all runs", releaseIdle, floorIdle, L"", L"");
     std::wprintf(L"%-20ls %10.1f %10ls %8ls %10ls  ms\n", L"watching, all runs", watching, L"", L"", L"");
+    std::wprintf(L"%-20ls %10.1f %10ls %8ls %10ls  ms\n", L"covered, all runs", covered, L"", L"", L"");
     const double releaseKb = FileKb(options.release);
     const double floorKb = FileKb(options.floor);
     std::wprintf(L"%-20ls %10.1f %10.1f %8.3f %10ls  KB\n", L"exe size", releaseKb, floorKb,

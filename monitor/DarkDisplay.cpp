@@ -1,8 +1,8 @@
 #include "monitor/DarkDisplay.h"
 
 CDarkDisplay::CDarkDisplay(const CAppContext& app, CKeepAwake& keepAwake, CStayOff& stayOff,
-                           CDisplayTimeout& displayTimeout)
-    : m_app(app), m_keepAwake(keepAwake), m_stayOff(stayOff), m_displayTimeout(displayTimeout)
+                           CDisplayTimeout& displayTimeout, CCovers& covers)
+    : m_app(app), m_keepAwake(keepAwake), m_stayOff(stayOff), m_displayTimeout(displayTimeout), m_covers(covers)
 {
 }
 
@@ -12,7 +12,11 @@ void CDarkDisplay::Darken(HWND window, MonitorOffCause cause, const DarkSettings
     choice.blank = settings.blank;
     choice.awake = settings.awake;
     // Windows' own screens are not ours to cover.
-    choice.lockScreen = cause == MonitorOffCause::Lock || (cause == MonitorOffCause::Command && settings.lockChosen);
+    choice.lockScreen = cause == MonitorOffCause::Lock || (cause == MonitorOffCause::Command && settings.lockScreen);
+    if (settings.blank == 2) {
+        RECT monitors[2];
+        choice.monitors = static_cast<int>(m_app.Services().MonitorRects(monitors, 2));
+    }
     DarkWay way = ChooseDarkWay(choice);
     // Asked only where the answer could change the way: under Wine the scheme
     // calls behind it must not be reached.
@@ -25,15 +29,25 @@ void CDarkDisplay::Darken(HWND window, MonitorOffCause cause, const DarkSettings
         SwitchOff(window, cause, settings, true);
         return;
     case DarkWay::SwitchOff:
+        SwitchOff(window, cause, settings);
+        return;
     case DarkWay::CoverAll:
     case DarkWay::CoverOthers:
-        SwitchOff(window, cause, settings);
+        // The raw input registration is the process's one: the covers' watch
+        // replaces StayOff's. Nothing sleeps under them either.
+        m_stayOff.End();
+        m_keepAwake.Release();
+        // A second's display timeout would cut the signal once the covers go.
+        m_displayTimeout.PutBack();
+        m_covers.Cover(window, way == DarkWay::CoverOthers);
         return;
     }
 }
 
 void CDarkDisplay::SwitchOff(HWND window, MonitorOffCause cause, const DarkSettings& settings, bool throughTimeout)
 {
+    // Switched off over covers, the display would come back covered.
+    m_covers.Lift();
     if (settings.awake)
         m_keepAwake.Hold(window);
     // Not at a lock: the lock screen is Windows', and a person there may be signing in.

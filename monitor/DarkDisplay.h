@@ -2,8 +2,11 @@
 // How the display goes dark at each display-off of the program (the hot key,
 // the tray menu, a lock, a switch-off again): the one place that chooses the way
 // and takes what goes with it. Switched off, the system is kept awake when
-// "Awake" says so (on a Modern Standby PC through the display timeout), and a person's return is watched for when "StayOff" says so.
+// "Awake" says so (on a Modern Standby PC through the display timeout), and a
+// person's return is watched for when "StayOff" says so. Covered, neither: the
+// display stays on, and the covers watch for themselves.
 
+#include "monitor/Covers.h"
 #include "monitor/DarkWay.h"
 #include "monitor/DisplayTimeout.h"
 #include "monitor/KeepAwake.h"
@@ -16,12 +19,15 @@ struct DarkSettings {
     int blank = 0;
     bool awake = false;
     bool stayOff = false;
-    bool lockChosen = false;  // "Lock": the action locks once the display is dark
+    // The lock screen will be up when a command's display is dark: "Lock" has
+    // the action lock, or the session is locked already.
+    bool lockScreen = false;
 };
 
 class CDarkDisplay {
 public:
-    CDarkDisplay(const CAppContext& app, CKeepAwake& keepAwake, CStayOff& stayOff, CDisplayTimeout& displayTimeout);
+    CDarkDisplay(const CAppContext& app, CKeepAwake& keepAwake, CStayOff& stayOff, CDisplayTimeout& displayTimeout,
+                 CCovers& covers);
     CDarkDisplay(const CDarkDisplay&) = delete;
     CDarkDisplay& operator=(const CDarkDisplay&) = delete;
 
@@ -36,4 +42,5 @@ private:
     CKeepAwake& m_keepAwake;
     CStayOff& m_stayOff;
     CDisplayTimeout& m_displayTimeout;
+    CCovers& m_covers;
 };

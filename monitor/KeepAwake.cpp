@@ -15,27 +15,11 @@ CKeepAwake::~CKeepAwake()
     Release();
 }
 
-bool CKeepAwake::Take()
-{
-    ISystemServices& services = m_app.Services();
-    m_request = services.CreatePowerRequest(kReason);
-    if (m_request && services.SetPowerRequest(m_request))
-        return true;
-    // A request refused (Wine answers ERROR_CALL_NOT_IMPLEMENTED): the thread's
-    // execution state does the same job.
-    if (m_request)
-        services.ClosePowerRequest(m_request);
-    m_request = nullptr;
-    if (services.SetExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED))
-        return true;
-    services.TraceFailure("SetThreadExecutionState", ::GetLastError());
-    return false;
-}
-
 void CKeepAwake::Hold(HWND window)
 {
     if (!m_held) {
-        if (m_display.IsOff() || !Take())
+        if (m_display.IsOff() ||
+            !m_power.Take(m_app.Services(), kReason, PowerRequestSystemRequired, ES_SYSTEM_REQUIRED))
             return;
         m_held = true;
         m_window = window;
@@ -71,12 +55,6 @@ void CKeepAwake::Release()
         return;
     ISystemServices& services = m_app.Services();
     services.StopTimer(m_window, kTimerId);
-    if (m_request) {
-        services.ClearPowerRequest(m_request);
-        services.ClosePowerRequest(m_request);
-    } else {
-        services.SetExecutionState(ES_CONTINUOUS);
-    }
-    m_request = nullptr;
+    m_power.Release(services);
     m_held = false;
 }

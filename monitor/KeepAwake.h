@@ -9,6 +9,7 @@
 // woke it.
 
 #include "monitor/DisplayState.h"
+#include "monitor/PowerHold.h"
 #include "platform/AppContext.h"
 
 class CKeepAwake {
@@ -41,12 +42,10 @@ public:
     static constexpr UINT kNoOffWaitMs = 10000;
 
 private:
-    bool Take();
-
     const CAppContext& m_app;
     const CDisplayState& m_display;
     HWND m_window = nullptr;
     bool m_held = false;
-    HANDLE m_request = nullptr;  // null when the execution state stands in
+    CPowerHold m_power;
     bool m_displayWentOff = false;
 };

@@ -45,16 +45,11 @@ bool CStayOff::InputAfter(DWORD tick)
     return last != 0 && static_cast<LONG>(last - tick) > 0;
 }
 
-void CStayOff::OnInput(LPARAM input)
+bool IsPersonInput(ISystemServices& services, CNudgeRule& rule, LPARAM input)
 {
-    if (!m_watching)
-        return;
-    ISystemServices& services = m_app.Services();
     RawInputEvent event;
-    if (!services.ReadRawInput(input, event)) {
-        PersonCame();  // not a mouse or a keyboard: not to be placed
-        return;
-    }
+    if (!services.ReadRawInput(input, event))
+        return true;  // not a mouse or a keyboard: not to be placed
     WatchedInput watched;
     watched.pointerOnly = event.kind == RawInputEvent::Kind::Mouse && event.buttonFlags == 0;
     watched.absolute = event.absolute;
@@ -62,7 +57,15 @@ void CStayOff::OnInput(LPARAM input)
     watched.dy = event.dy;
     // Where the pointer is now, as well as the move's own numbers.
     const POINT at = services.CursorPos();
-    if (m_rule.IsPerson(watched, at.x, at.y)) {
+    return rule.IsPerson(watched, at.x, at.y);
+}
+
+void CStayOff::OnInput(LPARAM input)
+{
+    if (!m_watching)
+        return;
+    ISystemServices& services = m_app.Services();
+    if (IsPersonInput(services, m_rule, input)) {
         PersonCame();
         return;
     }

@@ -14,6 +14,10 @@
 #include "monitor/StayOffRule.h"
 #include "platform/AppContext.h"
 
+// Whether the raw input event a WM_INPUT names is a person by the rule; one that
+// cannot be read is. The display's covers go by it too.
+bool IsPersonInput(ISystemServices& services, CNudgeRule& rule, LPARAM input);
+
 class CStayOff {
 public:
     CStayOff(const CAppContext& app, CMonitorOff& monitorOff, const CSession& session);

@@ -28,6 +28,8 @@ using UniqueKernelHandle = UniqueHandle<HANDLE, &::CloseHandle>;
 // What a call allocated for its caller with LocalAlloc, such as PowerGetActiveScheme's GUID.
 template <class T>
 using UniqueLocal = UniqueHandle<T*, &::LocalFree>;
+using UniqueWindow = UniqueHandle<HWND, &::DestroyWindow>;
+using UniqueWinEventHook = UniqueHandle<HWINEVENTHOOK, &::UnhookWinEvent>;
 
 // CreateFileW and CreateToolhelp32Snapshot fail with INVALID_HANDLE_VALUE, not
 // null: this owner holds nothing then, so a test of it says whether the call worked.

@@ -75,12 +75,13 @@ public:
     virtual int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) = 0;
     virtual void Beep(UINT type) = 0;
 
-    // Keeping the system awake while the display is off. A power request with a
-    // reason that powercfg /requests shows; null when none can be had.
+    // Keeping the system awake while the display is off, or the display on under
+    // covers. A power request with a reason that powercfg /requests shows; null
+    // when none can be had.
     virtual HANDLE CreatePowerRequest(const wchar_t* reason) = 0;
-    // PowerSetRequest and PowerClearRequest of PowerRequestSystemRequired.
-    virtual BOOL SetPowerRequest(HANDLE request) = 0;
-    virtual BOOL ClearPowerRequest(HANDLE request) = 0;
+    // PowerSetRequest and PowerClearRequest of the type.
+    virtual BOOL SetPowerRequest(HANDLE request, POWER_REQUEST_TYPE type) = 0;
+    virtual BOOL ClearPowerRequest(HANDLE request, POWER_REQUEST_TYPE type) = 0;
     // SetThreadExecutionState: the previous state, 0 on failure.
     virtual EXECUTION_STATE SetExecutionState(EXECUTION_STATE state) = 0;
     // Closes a request CreatePowerRequest made.
@@ -129,6 +130,15 @@ public:
     // Pixels per logical inch of the screen, as this DPI-aware program sees it.
     virtual UINT SystemDpi() = 0;
 
+    // The monitors' rectangles, in virtual-screen coordinates, at most capacity of
+    // them; their number, 0 when they cannot be had.
+    virtual UINT MonitorRects(RECT* rects, UINT capacity) = 0;
+    // A hidden window of the class over the area: topmost, never activated, no
+    // taskbar button, and left out of screen captures where Windows can do that.
+    virtual HWND CreateCoverWindow(const wchar_t* className, HINSTANCE instance, const RECT& area) = 0;
+    // Shows the window without activating it, at the top of the topmost ones.
+    virtual void PutOnTop(HWND window) = 0;
+
     // A call that failed and that the program goes on without: one line for a
     // debugger or DebugView, for the user who asks why. Nothing on screen. The
     // call's name is plain ASCII.
@@ -163,8 +173,8 @@ public:
     int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) override;
     void Beep(UINT type) override;
     HANDLE CreatePowerRequest(const wchar_t* reason) override;
-    BOOL SetPowerRequest(HANDLE request) override;
-    BOOL ClearPowerRequest(HANDLE request) override;
+    BOOL SetPowerRequest(HANDLE request, POWER_REQUEST_TYPE type) override;
+    BOOL ClearPowerRequest(HANDLE request, POWER_REQUEST_TYPE type) override;
     EXECUTION_STATE SetExecutionState(EXECUTION_STATE state) override;
     void ClosePowerRequest(HANDLE request) override;
     HPOWERNOTIFY RegisterPowerSettingNotification(HWND window, const GUID& setting) override;
@@ -185,6 +195,9 @@ public:
     bool ReadRawInput(LPARAM handle, RawInputEvent& event) override;
     DWORD LastInputTick() override;
     UINT SystemDpi() override;
+    UINT MonitorRects(RECT* rects, UINT capacity) override;
+    HWND CreateCoverWindow(const wchar_t* className, HINSTANCE instance, const RECT& area) override;
+    void PutOnTop(HWND window) override;
     void TraceFailure(const char* call, DWORD error) override;
     void TraceNote(const char* text) override;
 };

@@ -171,14 +171,14 @@ HANDLE Win32Services::CreatePowerRequest(const wchar_t* reason)
     return request == INVALID_HANDLE_VALUE ? nullptr : request;
 }
 
-BOOL Win32Services::SetPowerRequest(HANDLE request)
+BOOL Win32Services::SetPowerRequest(HANDLE request, POWER_REQUEST_TYPE type)
 {
-    return ::PowerSetRequest(request, PowerRequestSystemRequired);
+    return ::PowerSetRequest(request, type);
 }
 
-BOOL Win32Services::ClearPowerRequest(HANDLE request)
+BOOL Win32Services::ClearPowerRequest(HANDLE request, POWER_REQUEST_TYPE type)
 {
-    return ::PowerClearRequest(request, PowerRequestSystemRequired);
+    return ::PowerClearRequest(request, type);
 }
 
 EXECUTION_STATE Win32Services::SetExecutionState(EXECUTION_STATE state)
@@ -330,6 +330,47 @@ UINT Win32Services::SystemDpi()
     if (screen)
         ::ReleaseDC(nullptr, screen);
     return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+namespace {
+struct MonitorList {
+    RECT* rects;
+    UINT capacity;
+    UINT count;
+};
+
+BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT area, LPARAM list)
+{
+    auto& monitors = *reinterpret_cast<MonitorList*>(list);
+    if (monitors.count == monitors.capacity)
+        return FALSE;
+    monitors.rects[monitors.count++] = *area;
+    return TRUE;
+}
+}  // namespace
+
+UINT Win32Services::MonitorRects(RECT* rects, UINT capacity)
+{
+    MonitorList list{rects, capacity, 0};
+    ::EnumDisplayMonitors(nullptr, nullptr, &AddMonitor, reinterpret_cast<LPARAM>(&list));
+    return list.count;
+}
+
+HWND Win32Services::CreateCoverWindow(const wchar_t* className, HINSTANCE instance, const RECT& area)
+{
+    const HWND window = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, className, nullptr,
+                                          WS_POPUP, area.left, area.top, area.right - area.left,
+                                          area.bottom - area.top, nullptr, nullptr, instance, nullptr);
+    // Sharing and recording show the desktop; before Windows 10 2004 this fails,
+    // and the cover is captured as it is seen.
+    if (window)
+        ::SetWindowDisplayAffinity(window, WDA_EXCLUDEFROMCAPTURE);
+    return window;
+}
+
+void Win32Services::PutOnTop(HWND window)
+{
+    ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 void Win32Services::TraceNote(const char* text)

@@ -2,7 +2,8 @@
 # Installs, with apt-get, whatever of the build and test tools this machine lacks.
 set -eu
 packages="cmake g++ g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64 wine64 googletest
-xvfb xdotool imagemagick zopfli python3 fonts-wqy-zenhei util-linux zip"
+xvfb xdotool imagemagick zopfli python3 fonts-wqy-zenhei util-linux zip
+xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils"
 missing=
 for package in $packages; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $package"

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Builds both release presets, checks them, and makes the files to hand out:
 #   build/packages/Quelmo-VERSION-win64.zip   Quelmo.exe, ReadMe.txt, ReadMe.zh-CN.txt, Changes.txt
-#                                             (CHANGELOG.md) and the .reg pair of each advanced setting,
+#                                             (CHANGELOG.md) and the .reg files of each advanced setting,
 #                                             for 64-bit Windows
 #   build/packages/Quelmo-VERSION-win32.zip   the same for 32-bit Windows
 #   build/packages/Quelmo-VERSION-debug.zip   win64/ and win32/ Quelmo.exe.debug, for crash reports
@@ -52,7 +52,7 @@ for arch in win64 win32; do
   tests/check-windows-text.sh "$dir"
   # shellcheck disable=SC2046
   make_zip "$packages/Quelmo-$version-$arch.zip" "$dir" Quelmo.exe ReadMe.txt ReadMe.zh-CN.txt Changes.txt \
-    $(advanced_settings "$PWD" | while read -r _ _ stem; do echo "$stem-on.reg $stem-off.reg"; done)
+    $(advanced_settings "$PWD" | while read -r _ _ file _; do echo "$file.reg"; done)
 done
 
 mkdir -p "$stage/debug/win64" "$stage/debug/win32"

@@ -3,9 +3,9 @@
 # Regedit: each .txt UTF-8 with a byte order mark, each .reg UTF-16 LE with one
 # (as Regedit writes them); valid in that encoding, with no second mark, every
 # line ended by CRLF and no @PLACEHOLDER@ left. A .reg starts with Regedit's
-# header line and names the program's settings key; an -on or -off file sets
-# the one value of its advanced setting (app/SettingsTable.h) to 1 or 0, and
-# every advanced setting has both.
+# header line and names the program's settings key, and sets the one value of
+# the advanced setting (app/SettingsTable.h) it is named for to the number the
+# table gives it ("-on" 1, "-off" 0); every file the table names is there.
 # Usage: check-windows-text.sh DIR                 the files staged in DIR
 #        check-windows-text.sh --stage SOURCE_DIR  stages them first, as scripts/package.sh does
 set -eu
@@ -58,13 +58,11 @@ check_reg() {
   check_lines "$1"
   [ "$(head -n 1 "$text")" = "Windows Registry Editor Version 5.00$cr" ] || bad "$1" "no Regedit header line"
   grep -qxF "$key$cr" "$text" || bad "$1" "not for the key $key"
-  case $1 in
-    *-on.reg) value=00000001 stem=$(basename "$1" -on.reg) ;;
-    *-off.reg) value=00000000 stem=$(basename "$1" -off.reg) ;;
-    *) return 0 ;;
-  esac
-  name=$(advanced_settings "$here" | awk -v stem="$stem" '$3 == stem { print $1 }')
-  [ -n "$name" ] || { bad "$1" "no advanced setting has these files"; return 0; }
+  file=$(basename "$1" .reg)
+  entry=$(advanced_settings "$here" | awk -v file="$file" '$3 == file { print $1, $4 }')
+  [ -n "$entry" ] || { bad "$1" "no advanced setting has this file"; return 0; }
+  name=${entry% *}
+  value=$(printf '%08x' "${entry#* }")
   [ "$(grep -c '^"' "$text")" -eq 1 ] || bad "$1" "sets more or fewer values than one"
   grep -qx "\"$name\"=dword:$value$cr" "$text" || bad "$1" "does not set \"$name\" to dword:$value"
 }
@@ -77,8 +75,8 @@ for file in "$dir"/*; do
   esac
 done
 [ "$txt" -gt 0 ] && [ "$reg" -gt 0 ] || bad "$dir" "no .txt or no .reg files to check"
-for stem in $(advanced_settings "$here" | awk '{ print $3 }'); do
-  [ -f "$dir/$stem-on.reg" ] && [ -f "$dir/$stem-off.reg" ] || bad "$dir" "no $stem-on.reg and $stem-off.reg"
+for file in $(advanced_settings "$here" | awk '{ print $3 }'); do
+  [ -f "$dir/$file.reg" ] || bad "$dir" "no $file.reg"
 done
 [ "$faults" -eq 0 ] || exit 1
 echo "ok: $txt .txt files UTF-8 and $reg .reg files UTF-16 LE, each with a byte order mark and CRLF"

@@ -3,8 +3,8 @@
 # read-mes and the change list, kept in the repository as UTF-8 with LF, become
 # UTF-8 with a byte order mark (which every Notepad reads right) and CRLF, with
 # @VERSION@ and @ARCH@ filled in. Each advanced setting of app/SettingsTable.h
-# gets its pair of .reg files, written as Regedit writes them (UTF-16 LE with a
-# byte order mark, CRLF): "-on" sets it to 1, "-off" to 0.
+# gets its .reg files, written as Regedit writes them (UTF-16 LE with a byte
+# order mark, CRLF), each setting the value the table gives it: "-on" 1, "-off" 0.
 # scripts/package.sh stages the zips with it; tests/check-windows-text.sh checks
 # what it writes.
 # Usage: stage-texts.sh SOURCE_DIR VERSION win64|win32 DIR
@@ -26,13 +26,10 @@ to_windows() {  # to_windows SOURCE TARGET PLATFORM
 to_windows packaging/ReadMe.txt ReadMe.txt "$english"
 to_windows packaging/ReadMe.zh-CN.txt ReadMe.zh-CN.txt "$chinese"
 to_windows CHANGELOG.md Changes.txt "$english"
-# NAME SECTION STEM, one line for each advanced setting of the table.
-advanced_settings "$source_dir" | while read -r name section stem; do
-  for state in on off; do
-    [ $state = on ] && value=00000001 || value=00000000
-    { printf '\377\376'
-      printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quelmo\\Quelmo\\%s]\r\n"%s"=dword:%s\r\n\r\n' \
-        "$section" "$name" $value | iconv -f UTF-8 -t UTF-16LE
-    } >"$dir/$stem-$state.reg"
-  done
+# NAME SECTION FILE VALUE, one line for each .reg file of the table.
+advanced_settings "$source_dir" | while read -r name section file value; do
+  { printf '\377\376'
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quelmo\\Quelmo\\%s]\r\n"%s"=dword:%08x\r\n\r\n' \
+      "$section" "$name" "$value" | iconv -f UTF-8 -t UTF-16LE
+  } >"$dir/$file.reg"
 done

@@ -225,6 +225,14 @@ bool ParseTracedFunction(std::string_view call, TracedCall& traced)
         traced.kind = TracedCall::Kind::SessionRegistration;
     } else if (call.rfind("RegisterRawInputDevices(", 0) == 0) {
         traced.kind = TracedCall::Kind::RawInputRegistration;
+    } else if (call.rfind("SetWindowDisplayAffinity(", 0) == 0) {
+        // (window,affinity)
+        char* end = nullptr;
+        const std::string arguments(call.substr(25));
+        traced.window = std::strtoull(arguments.c_str(), &end, 16);
+        if (*end != ',' || std::strtoul(end + 1, nullptr, 16) != WDA_EXCLUDEFROMCAPTURE)
+            return false;
+        traced.kind = TracedCall::Kind::CaptureExclusion;
     } else if (call.rfind("OutputDebugStringW(", 0) == 0) {
         // (address L"text") with the text escaped as the trace writes it.
         const size_t open = call.find("L\"");
@@ -317,7 +325,7 @@ bool EnableCallTrace()
               L"user32.SendMessageW;user32.LockWorkStation;kernel32.OutputDebugStringW;"
               L"kernel32.PowerCreateRequest;kernel32.PowerSetRequest;kernel32.PowerClearRequest;"
               L"kernel32.SetThreadExecutionState;wtsapi32.WTSRegisterSessionNotification;"
-              L"user32.RegisterRawInputDevices");
+              L"user32.RegisterRawInputDevices;user32.SetWindowDisplayAffinity");
     // The programs started from here inherit the setting; this one keeps its own.
     // Wine's own errors too, should a program fail to start.
     return ::SetEnvironmentVariableW(L"WINEDEBUG", L"-all,err+all,+pid,+timestamp,+relay") != FALSE;
@@ -391,6 +399,15 @@ std::vector<std::string> CallTrace::MessagesTo(DWORD processId, HWND window)
         if (call.kind == TracedCall::Kind::WindowMessage && call.window == reinterpret_cast<ULONGLONG>(window))
             names.push_back(call.text);
     return names;
+}
+
+std::vector<ULONGLONG> CallTrace::CaptureExclusions(DWORD processId)
+{
+    std::vector<ULONGLONG> windows;
+    for (const TracedCall& call : Of(processId))
+        if (call.kind == TracedCall::Kind::CaptureExclusion)
+            windows.push_back(call.window);
+    return windows;
 }
 
 std::vector<TracedCall> CallTrace::PowerCalls(DWORD processId)

@@ -92,7 +92,17 @@ bool EnableCallTrace();
 
 struct TracedCall {
     // WindowMessage: a message handed to a window procedure of the program.
-    enum class Kind { MonitorOff, Lock, DebugText, Power, WindowMessage, SessionRegistration, RawInputRegistration };
+    // CaptureExclusion: SetWindowDisplayAffinity with WDA_EXCLUDEFROMCAPTURE, window set.
+    enum class Kind {
+        MonitorOff,
+        Lock,
+        DebugText,
+        Power,
+        WindowMessage,
+        SessionRegistration,
+        RawInputRegistration,
+        CaptureExclusion
+    };
     Kind kind;
     DWORD processId;
     ULONGLONG tickMs;  // Wine's tick count, the clock GetTickCount64 reads
@@ -123,6 +133,8 @@ public:
     {
         return Ticks(processId, TracedCall::Kind::RawInputRegistration);
     }
+    // The windows it asked Windows to leave out of screen captures, in order.
+    std::vector<ULONGLONG> CaptureExclusions(DWORD processId);
     // What the process wrote to the debug output, a line a call.
     std::vector<std::string> DebugLines(DWORD processId);
     // The names of the messages the window got, in order.

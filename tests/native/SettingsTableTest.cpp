@@ -1,5 +1,5 @@
 // The table of stored settings: each named once, and the advanced ones, which
-// have no box, as the staging script finds them for their .reg files.
+// have no box, as the staging script finds them for their .reg files, one a value.
 
 #include "app/SettingsTable.h"
 
@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,9 +23,28 @@ std::string Narrow(const wchar_t* text)
     return narrow;
 }
 
-TEST(SettingsTableTest, EachValueIsNamedOnceAndEachAdvancedOneIsANumberWithItsOwnFiles)
+struct RegFile {
+    std::string name;  // without ".reg"
+    std::string value;
+};
+
+// The files the table names for an advanced setting, in order.
+std::vector<RegFile> RegFilesOf(const Setting& setting)
 {
-    std::set<std::string> names, stems;
+    std::vector<RegFile> files;
+    std::istringstream values(setting.regValues ? setting.regValues : "on=1 off=0");
+    std::string entry;
+    while (values >> entry) {
+        const std::size_t equals = entry.find('=');
+        files.push_back({std::string(setting.regFiles) + "-" + entry.substr(0, equals),
+                         equals == std::string::npos ? "" : entry.substr(equals + 1)});
+    }
+    return files;
+}
+
+TEST(SettingsTableTest, EachValueIsNamedOnceAndEachAdvancedOneIsANumberWithAFileForEachValue)
+{
+    std::set<std::string> names, stems, files;
     for (const Setting* setting : kSettings) {
         SCOPED_TRACE(Narrow(setting->name));
         EXPECT_TRUE(names.insert(Narrow(setting->section) + "\\" + Narrow(setting->name)).second) << "named twice";
@@ -32,6 +53,19 @@ TEST(SettingsTableTest, EachValueIsNamedOnceAndEachAdvancedOneIsANumberWithItsOw
             EXPECT_EQ(Narrow(setting->section), "Property");
             EXPECT_EQ(setting->fallback, 0) << "off unless the user switches it on";
             EXPECT_TRUE(stems.insert(setting->regFiles).second) << "two settings share their files";
+            std::set<std::string> values;
+            const std::vector<RegFile> own = RegFilesOf(*setting);
+            EXPECT_GE(own.size(), 2u);
+            for (const RegFile& file : own) {
+                EXPECT_TRUE(files.insert(file.name).second) << file.name << " named twice";
+                EXPECT_TRUE(values.insert(file.value).second) << file.value << " set by two files";
+                EXPECT_FALSE(file.value.empty()) << file.name << " sets no value";
+                EXPECT_EQ(file.value.find_first_not_of("0123456789"), std::string::npos) << file.name;
+            }
+            // The way back is always there.
+            if (!own.empty()) {
+                EXPECT_EQ(own.back().value, "0") << "the last file does not switch it off";
+            }
         }
     }
 }
@@ -53,7 +87,8 @@ TEST(SettingsTableTest, TheStagingScriptFindsEveryAdvancedSettingOfTheTable)
     std::string expected;
     for (const Setting* setting : kSettings) {
         if (setting->regFiles)
-            expected += Narrow(setting->name) + " " + Narrow(setting->section) + " " + setting->regFiles + "\n";
+            for (const RegFile& file : RegFilesOf(*setting))
+                expected += Narrow(setting->name) + " " + Narrow(setting->section) + " " + file.name + " " + file.value + "\n";
     }
     EXPECT_EQ(ListedByTheStagingScript(), expected);
 }

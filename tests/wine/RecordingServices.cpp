@@ -249,15 +249,25 @@ void RecordingServices::ClosePowerRequest(HANDLE)
     --openPowerRequests;
 }
 
-BOOL RecordingServices::SetPowerRequest(HANDLE)
+namespace {
+// The system's request is the keep-awake one, named plainly.
+std::wstring RequestCall(const wchar_t* call, POWER_REQUEST_TYPE type)
 {
-    calls.push_back(L"PowerSetRequest");
+    return type == PowerRequestSystemRequired   ? std::wstring(call)
+           : type == PowerRequestDisplayRequired ? std::wstring(call) + L" display"
+                                                 : std::wstring(call) + L" other";
+}
+}  // namespace
+
+BOOL RecordingServices::SetPowerRequest(HANDLE, POWER_REQUEST_TYPE type)
+{
+    calls.push_back(RequestCall(L"PowerSetRequest", type));
     return setPowerRequestResult;
 }
 
-BOOL RecordingServices::ClearPowerRequest(HANDLE)
+BOOL RecordingServices::ClearPowerRequest(HANDLE, POWER_REQUEST_TYPE type)
 {
-    calls.push_back(L"PowerClearRequest");
+    calls.push_back(RequestCall(L"PowerClearRequest", type));
     return TRUE;
 }
 
@@ -320,6 +330,30 @@ bool RecordingServices::ReadRawInput(LPARAM handle, RawInputEvent& event)
         return false;
     event = found->second;
     return true;
+}
+
+UINT RecordingServices::MonitorRects(RECT* rects, UINT capacity)
+{
+    calls.push_back(L"Monitors");
+    if (!monitors)
+        return Win32Services().MonitorRects(rects, capacity);
+    UINT count = 0;
+    for (; count < monitors->size() && count < capacity; ++count)
+        rects[count] = (*monitors)[count];
+    return count;
+}
+
+HWND RecordingServices::CreateCoverWindow(const wchar_t* className, HINSTANCE instance, const RECT& area)
+{
+    calls.push_back(L"Cover " + std::to_wstring(area.left) + L" " + std::to_wstring(area.top) + L" " +
+                    std::to_wstring(area.right) + L" " + std::to_wstring(area.bottom));
+    return Win32Services().CreateCoverWindow(className, instance, area);
+}
+
+void RecordingServices::PutOnTop(HWND window)
+{
+    calls.push_back(L"OnTop " + std::to_wstring(reinterpret_cast<UINT_PTR>(window)));
+    Win32Services().PutOnTop(window);
 }
 
 void RecordingServices::TraceFailure(const char* call, DWORD error)

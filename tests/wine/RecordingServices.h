@@ -92,6 +92,8 @@ public:
     BOOL registerRawInputResult = TRUE;
     DWORD lastInputTick = 0;
     UINT systemDpi = 96;
+    // The monitors: the real ones unless scripted.
+    std::optional<std::vector<RECT>> monitors;
     // The notes traced.
     std::vector<std::string> tracedNotes;
     // The power scheme: whether the PC is a Modern Standby one, the active scheme
@@ -135,8 +137,8 @@ public:
     int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) override;
     void Beep(UINT type) override;
     HANDLE CreatePowerRequest(const wchar_t* reason) override;
-    BOOL SetPowerRequest(HANDLE request) override;
-    BOOL ClearPowerRequest(HANDLE request) override;
+    BOOL SetPowerRequest(HANDLE request, POWER_REQUEST_TYPE type) override;
+    BOOL ClearPowerRequest(HANDLE request, POWER_REQUEST_TYPE type) override;
     EXECUTION_STATE SetExecutionState(EXECUTION_STATE state) override;
     void ClosePowerRequest(HANDLE request) override;
     HPOWERNOTIFY RegisterPowerSettingNotification(HWND window, const GUID& setting) override;
@@ -162,6 +164,10 @@ public:
     bool ReadRawInput(LPARAM handle, RawInputEvent& event) override;
     DWORD LastInputTick() override { return lastInputTick; }
     UINT SystemDpi() override { return systemDpi; }
+    UINT MonitorRects(RECT* rects, UINT capacity) override;
+    // Real windows, recorded as "Cover LEFT TOP RIGHT BOTTOM", and destroyed by their owner.
+    HWND CreateCoverWindow(const wchar_t* className, HINSTANCE instance, const RECT& area) override;
+    void PutOnTop(HWND window) override;
     void TraceFailure(const char* call, DWORD error) override;
     void TraceNote(const char* text) override { tracedNotes.push_back(text); }
 
