@@ -185,6 +185,7 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         return true;
     case WM_DISPLAYCHANGE:
         m_stayOff.OnDisplayChange();
+        m_covers.OnDisplayChange();
         break;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {

@@ -60,3 +60,14 @@ namespace std {
 // about a kilobyte of code that never finds anything to do.
 extern "C" void _pei386_runtime_relocator() {}
 #endif
+
+#if defined(__MINGW32__)
+// What the C runtime calls on a math error. The runtime's own prints the error
+// to stderr, which a GUI program has nowhere to show, and brings fprintf and
+// its strings with it; 0 leaves the default handling (errno), as there.
+struct _exception;
+extern "C" int __cdecl _matherr(struct _exception*)
+{
+    return 0;
+}
+#endif

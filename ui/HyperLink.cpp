@@ -49,7 +49,7 @@ CHyperLink::~CHyperLink()
 void CHyperLink::PreSubclassWindow()
 {
     // Static texts ignore the mouse unless they notify.
-    ::SetWindowLongW(m_hWnd, GWL_STYLE, ::GetWindowLongW(m_hWnd, GWL_STYLE) | SS_NOTIFY);
+    ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, ::GetWindowLongPtrW(m_hWnd, GWL_STYLE) | SS_NOTIFY);
 
     const std::wstring text = WindowText();
     if (m_strTarget.empty())
@@ -98,7 +98,7 @@ void CHyperLink::FitWindowToText()
             return;
     }
 
-    const auto style = static_cast<unsigned long>(::GetWindowLongW(m_hWnd, GWL_STYLE));
+    const auto style = static_cast<unsigned long>(::GetWindowLongPtrW(m_hWnd, GWL_STYLE));
     const LinkRect fitted = FitRectToText({window.left, window.top, window.right, window.bottom},
                                           extent.cx, extent.cy, style);
     ::SetWindowPos(m_hWnd, nullptr, fitted.left, fitted.top, fitted.right - fitted.left,
@@ -113,7 +113,7 @@ void CHyperLink::LoadOverCursor()
     const UINT length = ::GetWindowsDirectoryW(path, MAX_PATH);
     constexpr wchar_t kHelpProgram[] = L"\\winhlp32.exe";
     if (length > 0 && length + std::size(kHelpProgram) <= MAX_PATH) {
-        std::wcscat(path, kHelpProgram);
+        std::wmemcpy(path + length, kHelpProgram, std::size(kHelpProgram));
         // Only its resources are wanted: as a data file none of its code runs here.
         const UniqueModule module(::LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
         if (module)
