@@ -249,12 +249,12 @@ TEST_F(DisplayTimeoutPartTest, ARefusedCallPutsBackWhatWasWrittenAndTheCommandSw
         ASSERT_NE(refusedAt, calls.end());
         EXPECT_EQ(Calls(refusedAt + 1, calls.end()), c.putBack);
         EXPECT_EQ(services.schemeValues, kUserValues);
-        EXPECT_EQ(MonitorOffs(), 1u);
+        ASSERT_EQ(MonitorOffs(), 1u);
         EXPECT_EQ(services.calls.back(), MonitorOffCall(window.get())) << "switched off before all was put back";
         std::vector<std::string> traced = kOneTraceLine;
         if (c.recordStays)
             traced.push_back("Power scheme");  // the put back's own apply
-        EXPECT_EQ(services.tracedCalls, traced);
+        ASSERT_EQ(services.tracedCalls, traced);
         EXPECT_EQ(services.tracedErrors.front(), c.error);
         EXPECT_EQ(StoredRecord().has_value(), c.recordStays);
         EXPECT_FALSE(timeout.IsShortened());

@@ -192,7 +192,7 @@ TEST_F(MainWindowTest, EachTrayMouseMessageHasItsOneEffect)
         EXPECT_EQ(::IsWindowVisible(Window()) != FALSE, c.visibleAfter);
         // Only a show through the icon allows the window; hiding never takes that back.
         EXPECT_EQ(theApp.m_bShowWindow != FALSE, c.mayShowAtStart || c.visibleAfter);
-        EXPECT_EQ(services.menus.size(), c.menuShown ? 1u : 0u);
+        ASSERT_EQ(services.menus.size(), c.menuShown ? 1u : 0u);
         if (c.menuShown) {
             EXPECT_EQ(services.menus[0].owner, Window());
         }
@@ -346,6 +346,7 @@ TEST_F(MainWindowTest, DestroyingTheWindowObjectReleasesEachPartOnce)
         SCOPED_TRACE(c.name);
         OpenDialog();
         const HWND window = Window();
+        ASSERT_FALSE(services.iconRecords.empty()) << "no icon added";
         const NOTIFYICONDATAW added = services.iconRecords.back();
         services = RecordingServices();
         if (c.windowFirst)

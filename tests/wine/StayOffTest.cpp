@@ -137,6 +137,7 @@ TEST_F(StayOffPartTest, ANudgeEndsWithin32PixelsScaledWithTheDpiAndSwitchesOffAg
         EXPECT_EQ(Commands(), c.nudge ? 1u : 0u);
         EXPECT_EQ(services.CallsStartingWith(L"Lock"), std::vector<std::wstring>{}) << "no lock again";
         if (c.nudge) {
+            ASSERT_FALSE(causes.empty());
             EXPECT_EQ(causes.back(), MonitorOffCause::Again);
         }
         stayOff.End();
