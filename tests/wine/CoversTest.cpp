@@ -366,6 +366,15 @@ TEST_F(CoversTest, TheLockOptionAndDisplayOffAtLockSwitchOffAsBeforeForTheLockSc
         EXPECT_EQ(Covers(), std::vector<HWND>{});
         CloseDialog();
         SetProfileDword(L"OffAtLock", 0);
+
+        // A command whose wait ends on a locked session: the lock screen is up.
+        OpenDialog();
+        ::SendMessageW(Window(), WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, session);
+        CoverWith(blank);
+        EXPECT_EQ(services.CallsStartingWith({L"MonitorOff", L"Cover", L"PowerSetRequest"}),
+                  std::vector<std::wstring>{MonitorOffCall(Window())});
+        EXPECT_EQ(Covers(), std::vector<HWND>{});
+        CloseDialog();
     }
 }
 
@@ -393,6 +402,17 @@ TEST_F(CoversTest, CoveringGivesBackWhatASwitchOffBeforeItKeptAwake)
     ASSERT_EQ(Requests(), std::vector<std::wstring>{L"PowerSetRequest"});
     CoverWith(1);
     EXPECT_EQ(Requests(), (std::vector<std::wstring>{L"PowerClearRequest", L"PowerSetRequest display"}));
+    CloseDialog();
+
+    // On a Modern Standby PC the switch-off left the display timeouts at a
+    // second, which would cut the signal once the covers go: they are put back.
+    services.modernStandby = true;
+    const auto userValues = services.schemeValues;
+    CoverWith(0);
+    ASSERT_NE(services.schemeValues, userValues) << "the timeouts were not shortened";
+    CoverWith(1);
+    EXPECT_EQ(services.schemeValues, userValues);
+    EXPECT_FALSE(Covers().empty());
 }
 
 // The one place that chooses the way, on its own: a switch-off, which no
