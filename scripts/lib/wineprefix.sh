@@ -11,6 +11,9 @@
 #   (cmake/cjk-fonts.reg), which the Chinese texts need.
 # copy_wineprefix SEED TARGET: makes TARGET a copy of the finished prefix SEED,
 #   in which no server may run.
+# desktop_wineprefix SEED WORK: WORK made afresh, with WORK/prefix a copy of the
+#   build's seed prefix SEED (made first when missing), for a test that gives it
+#   a display driver of its own; false when the seed could not be made.
 # warm_wineserver: keeps one wineserver and Wine's background processes running
 #   for the prefix, so no program of the run pays for a cold start (about a second).
 # Wine runs with the caller's DISPLAY: set DISPLAY= on the call to keep X out of it.
@@ -54,6 +57,16 @@ make_wineprefix() (
   # Which Wine made it, for --same-wine.
   echo "$wine" >"$WINEPREFIX/.quelmo-ready"
 )
+
+desktop_wineprefix() {
+  "$(dirname "$1")/wine-run.sh" --prepare >/dev/null 2>&1 || true
+  [ -f "$1/.quelmo-ready" ] || return 1
+  rm -rf "$2"
+  mkdir -p "$2"
+  copy_wineprefix "$1" "$2/prefix"
+  # Not a finished headless prefix any more.
+  rm -f "$2/prefix/.quelmo-ready"
+}
 
 # Neither may inherit the caller's output (or a lock it holds: close that at the
 # call), or whoever waits for the end of those waits for them.

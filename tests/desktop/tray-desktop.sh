@@ -41,17 +41,12 @@ finish() {
 }
 
 # ---- a prefix of our own, copied from the build's, with the X11 driver ----
-"$(dirname "$seed")/wine-run.sh" --prepare >/dev/null 2>&1 || true
-if [ ! -f "$seed/.quelmo-ready" ]; then
+if ! desktop_wineprefix "$seed" "$work"; then
   fail "prepare" "the build's prefix $seed was not made"
   finish
 fi
-rm -rf "$work"
-mkdir -p "$work"
 work=$(realpath "$work")
 prefix=$work/prefix
-copy_wineprefix "$seed" "$prefix"
-rm -f "$prefix/.quelmo-ready"
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
 
 xvfb_pid=

@@ -28,14 +28,9 @@ done
   { say "FAIL: the X server's dummy driver is missing (scripts/install-deps.sh installs it)"; exit 1; }
 
 # ---- a prefix of our own, copied from the build's, with the X11 driver ----
-"$(dirname "$seed")/wine-run.sh" --prepare >/dev/null 2>&1 || true
-[ -f "$seed/.quelmo-ready" ] || { say "FAIL: the build's prefix $seed was not made"; exit 1; }
-rm -rf "$work"
-mkdir -p "$work"
+desktop_wineprefix "$seed" "$work" || { say "FAIL: the build's prefix $seed was not made"; exit 1; }
 work=$(realpath "$work")
 prefix=$work/prefix
-copy_wineprefix "$seed" "$prefix"
-rm -f "$prefix/.quelmo-ready"
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
 
 xorg_pid=
