@@ -35,11 +35,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StoreSetting(L"Blank", blank));
         ASSERT_NO_FATAL_FAILURE(Start(L"hide"));
         ASSERT_TRUE(WaitUntil([&] { return !Visible(); }));
-        // Wine hands raw input on only while some window is in front, which on
-        // Windows the desktop always is: a click on it, before anything is covered.
-        ASSERT_NO_FATAL_FAILURE(MovePointerTo(400, 300));
-        ASSERT_NO_FATAL_FAILURE(ClickPointer());
-        Pause(200);
+        ASSERT_NO_FATAL_FAILURE(ClickTheDesktop());
     }
     HWND Cover() const { return FindProcessWindow(program->Id(), kCoverClass); }
     int Covers() const

@@ -504,6 +504,13 @@ void ClickPointer()
     ASSERT_EQ(::SendInput(2, inputs, sizeof(INPUT)), 2u);
 }
 
+void ClickTheDesktop()
+{
+    ASSERT_NO_FATAL_FAILURE(MovePointerTo(400, 300));
+    ASSERT_NO_FATAL_FAILURE(ClickPointer());
+    Pause(200);
+}
+
 void PressKey(WORD virtualKey)
 {
     INPUT inputs[] = {KeyInput(virtualKey, false), KeyInput(virtualKey, true)};

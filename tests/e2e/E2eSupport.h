@@ -177,6 +177,9 @@ void NudgePointer(int dx, int dy);
 void MovePointerTo(int x, int y);
 // A press and release of the left button where the pointer is.
 void ClickPointer();
+// Wine hands raw input on only while some window is in front, which on Windows
+// the desktop always is: a click on it, before anything watches the input.
+void ClickTheDesktop();
 
 // ALT plus the key held by this test's thread, as another program would hold it,
 // until Release or the end of the object.

@@ -42,11 +42,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StoreSetting(L"StayOff", stayOff));
         ASSERT_NO_FATAL_FAILURE(Start(L"hide"));
         ASSERT_TRUE(WaitUntil([&] { return !Visible(); }));
-        // Wine hands raw input on only while some window is in front, which on
-        // Windows the desktop always is: a click on it, before anything is watched.
-        ASSERT_NO_FATAL_FAILURE(MovePointerTo(400, 300));
-        ASSERT_NO_FATAL_FAILURE(ClickPointer());
-        Pause(200);
+        ASSERT_NO_FATAL_FAILURE(ClickTheDesktop());
     }
     // The tray menu's first item, and its command a second later.
     void SwitchOff()
