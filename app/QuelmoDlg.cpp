@@ -10,17 +10,19 @@
 namespace {
 
 // The parts share the window's timers: no two may have one identifier.
-constexpr UINT_PTR kTimerIds[] = {CTrayIcon::kTimerId,     CMonitorOff::kTimerId,    CKeepAwake::kTimerId,
-                                  CSession::kRetryTimerId, COffAtLock::kLockTimerId, CStayOff::kTimerId};
-constexpr bool Distinct(const UINT_PTR* ids, std::size_t count)
+constexpr bool Distinct(UINT_PTR trayId, const UINT_PTR* ids, std::size_t count)
 {
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
+        if (ids[i] == trayId)
+            return false;
         for (std::size_t j = i + 1; j < count; ++j)
             if (ids[i] == ids[j])
                 return false;
+    }
     return true;
 }
-static_assert(Distinct(kTimerIds, std::size(kTimerIds)), "two parts share a timer identifier");
+static_assert(Distinct(CTrayIcon::kTimerId, CDarkEpisode::kTimerIds, std::size(CDarkEpisode::kTimerIds)),
+              "two parts share a timer identifier");
 
 INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM)
 {
@@ -46,15 +48,7 @@ CQuelmoDlg::CQuelmoDlg()
       m_save(theApp, m_settings, m_form),
       m_trayIcon(theApp),
       m_hotKey(theApp),
-      m_displayState(theApp),
-      m_session(theApp),
-      m_keepAwake(theApp, m_displayState),
-      m_monitorOff(theApp, *this),
-      m_offAtLock(theApp, *this, m_monitorOff, m_displayState, m_session),
-      m_stayOff(theApp, m_monitorOff, m_session),
-      m_displayTimeout(theApp, theApp.Profile(), m_keepAwake),
-      m_covers(theApp),
-      m_darkDisplay(theApp, m_keepAwake, m_stayOff, m_displayTimeout, m_covers)
+      m_episode(theApp, theApp.Profile(), *this)
 {
     // Without them the window and the tray show the system's blank icon.
     if (!m_hIcon || !m_smallIcon)
@@ -77,17 +71,13 @@ BOOL CQuelmoDlg::OnInitDialog()
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon.get()));
 
     // A run that was killed may have left the display timeouts at a second.
-    m_displayTimeout.PutBack();
+    m_episode.PutBackLeftOver();
     m_form.FillHotKeyList();
     LoadSettings();
     m_form.SetDelayRange(m_hWnd);
     m_trayIcon.Add(m_hWnd, m_smallIcon.get());
     RegisterConfiguredHotKey();
-    // From the start: the first report says how the display is now.
-    m_displayState.Register(m_hWnd);
-    // The session's news, whatever "OffAtLock" says now: it is read at each lock.
-    m_session.Register(m_hWnd);
-    m_offAtLock.Attach(m_hWnd);
+    m_episode.Attach(m_hWnd);
     // The focus goes to the first tab stop, "保存"; but not in a hidden start,
     // where setting it would activate the window and take the focus from the
     // program the user is typing into. It goes there when the tray shows the window.
@@ -137,16 +127,15 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         return true;
     case WM_TIMER:
         // Each part knows its own timers.
-        // The display timeout's bound is the keep-awake request's wait.
-        if (m_trayIcon.OnTimer(wParam) || m_monitorOff.OnTimer(wParam) || m_displayTimeout.OnTimer(wParam) ||
-            m_keepAwake.OnTimer(wParam) || m_session.OnTimer(wParam) || m_offAtLock.OnTimer(wParam) ||
-            m_stayOff.OnTimer(wParam))
+        if (m_trayIcon.OnTimer(wParam) || m_episode.OnTimer(wParam))
             return true;
         break;
     case WM_INPUT:
-        m_stayOff.OnInput(lParam);
-        m_covers.OnInput(lParam);
+        m_episode.OnInput(lParam);
         break;  // the default handling cleans up after it
+    case CCovers::kClickMessage:
+        m_episode.OnCoverClick();
+        return true;
     case WM_QUERYENDSESSION:
         // Nothing to save: the session may end.
         result = TRUE;
@@ -158,34 +147,13 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         ReleaseAll();
         return false;
     case WM_POWERBROADCAST:
-        if (m_displayState.OnPowerBroadcast(wParam, lParam)) {
-            m_keepAwake.OnDisplayState(m_displayState.State());
-            m_stayOff.OnDisplayState(m_displayState.State());
-            m_displayTimeout.OnDisplayState(m_displayState.State());
-        }
-        // After "dimmed", the "off" or "on" report may never come.
-        if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND)
-            PutBackForThePerson();
-        m_offAtLock.OnPowerBroadcast(wParam);
-        m_stayOff.OnPowerBroadcast(wParam);
-        // Woken, the user wants to see where to sign in.
-        if (wParam == PBT_APMSUSPEND)
-            m_covers.Lift();
+        m_episode.OnPowerBroadcast(wParam, lParam);
         break;
     case WM_WTSSESSION_CHANGE:
-        // The session's state first: the parts read it.
-        m_session.OnSessionChange(wParam);
-        if (wParam == WTS_SESSION_UNLOCK)
-            PutBackForThePerson();
-        // Unlocked, the user wants to see the desktop.
-        if (m_session.IsLocked())
-            m_covers.Lift();
-        m_stayOff.OnSessionChange();
-        m_offAtLock.OnSessionChange(wParam);
+        m_episode.OnSessionChange(wParam);
         return true;
     case WM_DISPLAYCHANGE:
-        m_stayOff.OnDisplayChange();
-        m_covers.OnDisplayChange();
+        m_episode.OnDisplayChange();
         break;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
@@ -240,25 +208,14 @@ void CQuelmoDlg::RegisterConfiguredHotKey()
 void CQuelmoDlg::TurnOffMonitor()
 {
     // From the menu: the keys are not ours to wait for.
-    Command(0);
+    m_episode.Command(0);
 }
 
 void CQuelmoDlg::OnHotKey(UINT, UINT, UINT virtualKey)
 {
     // Whatever combination it was: only ours is registered for this window. Its
     // key is the one to wait for along with ALT.
-    Command(virtualKey);
-}
-
-void CQuelmoDlg::Command(UINT hotKey)
-{
-    if (!m_covers.IsUp()) {
-        m_monitorOff.Request(m_hWnd, hotKey);
-        return;
-    }
-    // The same command uncovers: nothing left waiting covers them again.
-    m_monitorOff.Cancel();
-    m_covers.Lift();
+    m_episode.Command(virtualKey);
 }
 
 LRESULT CQuelmoDlg::OnTrayNotify(WPARAM, LPARAM lParam)
@@ -315,43 +272,29 @@ void CQuelmoDlg::OnEndSession(bool ending)
     // Windows may end the process once this returns: clean up now, as the exit
     // does, but wait on no other process while the session goes down. The
     // icon, the session notifications and the display reports go with it.
-    m_session.Abandon();
     m_trayIcon.Abandon();
-    m_displayState.Abandon();
+    m_episode.OnSessionEnd();
     ReleaseAll();
     EndDialog(IDCANCEL);
 }
 
 void CQuelmoDlg::ReleaseAll()
 {
-    // A program that has ended switches nothing off, shows no icon, holds no hot key,
-    // keeps nothing awake and hears of no lock.
-    m_offAtLock.Release();
-    m_session.Release();
-    m_stayOff.End();
-    m_covers.Lift();
-    m_monitorOff.Cancel();
+    // A program that has ended shows no icon and holds no hot key.
+    m_episode.Release();
     m_trayIcon.Remove();
     m_hotKey.Release();
-    m_displayTimeout.PutBack();
-    m_keepAwake.Release();
-    m_displayState.Release();
 }
 
-void CQuelmoDlg::PutBackForThePerson()
-{
-    m_displayTimeout.PutBack();
-    m_keepAwake.Release();
-}
-
-void CQuelmoDlg::Darken(HWND window, MonitorOffCause cause)
+DarkSettings CQuelmoDlg::Settings()
 {
     DarkSettings settings;
     settings.blank = m_settings.Number<kBlankSetting>();
     settings.awake = m_settings.On<kAwakeSetting>();
     settings.stayOff = m_settings.On<kStayOffSetting>();
-    settings.lockScreen = LockChosen() || m_session.IsLocked();
-    m_darkDisplay.Darken(window, cause, settings);
+    settings.lock = m_settings.Lock() != FALSE;
+    settings.offAtLock = m_settings.On<kOffAtLockSetting>();
+    return settings;
 }
 
 void CQuelmoDlg::LockFailed()

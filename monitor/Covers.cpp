@@ -1,6 +1,6 @@
 #include "monitor/Covers.h"
 
-#include "monitor/StayOff.h"
+#include "monitor/StayOff.h"  // the monitors as the person rule reads them
 
 namespace {
 constexpr wchar_t kCoverClass[] = L"QuelmoCover";
@@ -30,9 +30,9 @@ LRESULT CALLBACK CCovers::CoverProc(HWND cover, UINT message, WPARAM wParam, LPA
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_XBUTTONDOWN:
-        // This window goes too: nothing of it is touched after.
+        // Posted: the cover may go before the message returns.
         if (covers)
-            covers->Lift();
+            ::PostMessageW(covers->m_window, kClickMessage, 0, 0);
         return 0;
     default:
         break;
@@ -76,7 +76,9 @@ bool CCovers::Lay()
     ISystemServices& services = m_app.Services();
     Remove();
     const POINT pointer = services.CursorPos();
-    m_rule.Anchor(pointer.x, pointer.y, services.SystemDpi());
+    ScreenBox boxes[CNudgeRule::kMaxMonitors];
+    const int boxCount = ScreenBoxes(services, boxes, CNudgeRule::kMaxMonitors);
+    m_rule.Anchor(pointer.x, pointer.y, services.SystemDpi(), boxes, boxCount);
     RECT monitors[kMaxCovers];
     const UINT count = services.MonitorRects(monitors, kMaxCovers);
     for (UINT i = 0; i < count; ++i) {
@@ -98,9 +100,10 @@ bool CCovers::Lay()
     return m_up;
 }
 
-void CCovers::Cover(HWND window, bool othersOnly)
+bool CCovers::Cover(HWND window, bool othersOnly)
 {
     Lift();
+    m_window = window;
     ISystemServices& services = m_app.Services();
     // Registered at the first cover; afterwards the call fails and changes
     // nothing. Without the class, the windows' creation fails and says so.
@@ -112,25 +115,15 @@ void CCovers::Cover(HWND window, bool othersOnly)
     windowClass.lpszClassName = kCoverClass;
     ::RegisterClassW(&windowClass);
     m_othersOnly = othersOnly;
-    // Over every monitor only a person's input lifts them: without a way to see
-    // it, no covers at all.
-    if (!othersOnly) {
-        if (!services.RegisterRawInput(window)) {
-            services.TraceFailure("RegisterRawInputDevices", ::GetLastError());
-            return;
-        }
-        m_watching = true;
-    }
-    if (!Lay()) {
-        Lift();
-        return;
-    }
+    if (!Lay())
+        return false;
     // Windows' own display timeout would switch the signal off under them.
     m_power.Take(services, kReason, PowerRequestDisplayRequired, ES_DISPLAY_REQUIRED);
     m_foregroundHook.reset(::SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
                                              &OnWinEvent, 0, 0, WINEVENT_OUTOFCONTEXT));
     m_shownHook.reset(
         ::SetWinEventHook(EVENT_OBJECT_SHOW, EVENT_OBJECT_SHOW, nullptr, &OnWinEvent, 0, 0, WINEVENT_OUTOFCONTEXT));
+    return true;
 }
 
 void CCovers::Lift()
@@ -139,20 +132,5 @@ void CCovers::Lift()
     m_foregroundHook.reset();
     m_shownHook.reset();
     Remove();
-    if (m_watching)
-        services.UnregisterRawInput();
-    m_watching = false;
     m_power.Release(services);
-}
-
-void CCovers::OnInput(LPARAM input)
-{
-    if (m_watching && IsPersonInput(m_app.Services(), m_rule, input))
-        Lift();
-}
-
-void CCovers::OnDisplayChange()
-{
-    if (IsUp() && !Lay())
-        Lift();
 }

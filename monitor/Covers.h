@@ -1,13 +1,14 @@
 #pragma once
 // "Blank": black windows over the monitors in place of a switch-off, so the
 // signal, the sound through it and a stream go on. Over every monitor, the
-// cursor hidden, until a person comes by StayOff's rule; or over all but the
+// cursor hidden, until a person comes by the person rule; or over all but the
 // pointer's, which the user goes on working on, until a click on a cover or the
 // command again. Painted once by the class brush, and nothing runs while they
-// are up but what Windows sends: no timer.
+// are up but what Windows sends: no timer. The episode that laid them hands
+// them the input it watches and lifts them; a click on one is reported to it.
 
+#include "monitor/PersonRule.h"
 #include "monitor/PowerHold.h"
-#include "monitor/StayOffRule.h"
 #include "platform/AppContext.h"
 #include "platform/Handles.h"
 
@@ -18,17 +19,25 @@ public:
     CCovers(const CCovers&) = delete;
     CCovers& operator=(const CCovers&) = delete;
 
-    // Covers every monitor, or all but the pointer's, watching for a person
-    // through the window's raw input when every one is; laid anew when up already.
-    void Cover(HWND window, bool othersOnly);
-    // Every cover gone, the display request and the raw input given back.
+    // Covers every monitor, or all but the pointer's; laid anew when up already.
+    // False, with nothing up, when no cover could be laid.
+    bool Cover(HWND window, bool othersOnly);
+    // Every cover gone, and the display request given back.
     void Lift();
     bool IsUp() const { return m_up; }
+    // Over every monitor only a person's input lifts them: the input is theirs to read.
+    bool WatchesInput() const { return m_up && !m_othersOnly; }
 
-    // The window's WM_INPUT.
-    void OnInput(LPARAM input);
-    // WM_DISPLAYCHANGE: the monitors as they are now.
-    void OnDisplayChange();
+    // An input event: whether it is a person's.
+    bool IsPerson(const WatchedInput& input, long cursorX, long cursorY)
+    {
+        return m_rule.IsPerson(input, cursorX, cursorY);
+    }
+    // WM_DISPLAYCHANGE: the monitors as they are now; false when none could be laid.
+    bool OnDisplayChange() { return !m_up || Lay(); }
+
+    // Posted to the window by a click on a cover.
+    static constexpr UINT kClickMessage = WM_APP + 1;
 
     // Monitors beyond these are left as they are.
     static constexpr UINT kMaxCovers = 16;
@@ -42,8 +51,8 @@ private:
     void Raise();
 
     const CAppContext& m_app;
+    HWND m_window = nullptr;  // told of a click
     bool m_othersOnly = false;
-    bool m_watching = false;  // the raw input registration is held
     bool m_up = false;
     // One a monitor; none over the pointer's when others only are covered.
     UniqueWindow m_covers[kMaxCovers];

@@ -20,6 +20,10 @@ void CDisplayState::Register(HWND window)
         window, m_monitorPowerOnly ? GUID_MONITOR_POWER_ON : GUID_CONSOLE_DISPLAY_STATE);
     if (!m_registration)
         services.TraceFailure("RegisterPowerSettingNotification", ::GetLastError());
+    m_suspendResume = services.RegisterSuspendResume(window);
+    // Windows 7 sends the sleep and the wake to every window anyway.
+    if (!m_suspendResume && ::GetLastError() != ERROR_PROC_NOT_FOUND)
+        services.TraceFailure("RegisterSuspendResumeNotification", ::GetLastError());
 }
 
 bool CDisplayState::OnPowerBroadcast(WPARAM event, LPARAM data)
@@ -47,7 +51,10 @@ bool CDisplayState::OnPowerBroadcast(WPARAM event, LPARAM data)
 
 void CDisplayState::Release()
 {
+    ISystemServices& services = m_app.Services();
     if (m_registration)
-        m_app.Services().UnregisterPowerNotification(m_registration);
-    m_registration = nullptr;
+        services.UnregisterPowerNotification(m_registration);
+    if (m_suspendResume)
+        services.UnregisterSuspendResume(m_suspendResume);
+    m_registration = m_suspendResume = nullptr;
 }

@@ -29,11 +29,6 @@ public:
     // Puts back what the record holds, this run's or a killed run's; false, with
     // a trace line, when a call was refused and the record stays.
     bool PutBack();
-    void OnDisplayState(DisplayPower state)
-    {
-        if (state == DisplayPower::Off)
-            PutBack();
-    }
     // The window's WM_TIMER, before the keep-awake part's: true when it was the
     // end of the request's wait, with the second in place, which this part handled.
     bool OnTimer(UINT_PTR id);

@@ -36,17 +36,12 @@ void CKeepAwake::Hold(HWND window)
     }
 }
 
-void CKeepAwake::OnDisplayState(DisplayPower state)
+void CKeepAwake::OnDisplayOff()
 {
-    if (!m_held)
+    if (!m_held || m_displayWentOff)
         return;
-    if (state == DisplayPower::Off) {
-        m_displayWentOff = true;
-        m_app.Services().StopTimer(m_window, kTimerId);
-    } else if (state == DisplayPower::On && m_displayWentOff) {
-        // Dimmed is not on yet.
-        Release();
-    }
+    m_displayWentOff = true;
+    m_app.Services().StopTimer(m_window, kTimerId);
 }
 
 void CKeepAwake::Release()

@@ -1,9 +1,9 @@
 #pragma once
 // Keeps the system from sleeping while the display is off: a power request (or,
 // where there is none, the thread's execution state), taken just before the
-// display-off command and given back as soon as it is not needed: when the
-// display is on again after it went off, when it did not go off within
-// kNoOffWaitMs, and when the program ends. Nothing runs while nothing is held,
+// display-off command, and given back by the episode that took it as soon as it
+// is not needed, or by itself when the display did not go off within
+// kNoOffWaitMs. Nothing runs while nothing is held,
 // and nothing is taken for a display already reported off: that one went dark
 // without the program, and a request would hold the system up until someone
 // woke it.
@@ -22,8 +22,11 @@ public:
     // Takes the request for the window unless one is held. The display then has
     // kNoOffWaitMs from this call to be reported off.
     void Hold(HWND window);
-    // A state the display reported.
-    void OnDisplayState(DisplayPower state);
+    // The display reported off: the wait is over, and the request holds until
+    // the display is on again.
+    void OnDisplayOff();
+    // Held, and the display has gone off since.
+    bool SawDisplayOff() const { return m_held && m_displayWentOff; }
     // Its timer on the window; each part's identifier is its own.
     static constexpr UINT_PTR kTimerId = 3;
     // The window's WM_TIMER for kTimerId: the display did not go off.

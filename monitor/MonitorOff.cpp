@@ -75,7 +75,7 @@ void CMonitorOff::Finish()
     services.StopTimer(m_window, kTimerId);
     // Requests that come while the command is handled queue behind it.
     m_phase = Phase::Sending;
-    SendCommand(MonitorOffCause::Command);
+    SendCommand();
     // A Cancel meanwhile has dropped this run and the queue, and a Request after
     // it may have started the next run, whose timer already runs.
     if (m_phase != Phase::Sending)
@@ -84,19 +84,11 @@ void CMonitorOff::Finish()
     StartNext();
 }
 
-void CMonitorOff::SwitchOffNow(HWND window, MonitorOffCause cause)
-{
-    m_window = window;
-    SendCommand(cause);
-}
-
-void CMonitorOff::SendCommand(MonitorOffCause cause)
+void CMonitorOff::SendCommand()
 {
     ISystemServices& services = m_app.Services();
-    m_owner.Darken(m_window, cause);
-    // Only a run of the action locks: the others come when it is locked already,
-    // or once the user chose to lock and it is done.
-    if (cause != MonitorOffCause::Command || !m_owner.LockChosen())
+    m_owner.Darken(m_window, MonitorOffCause::Command);
+    if (!m_owner.LockChosen())
         return;
     // Windows reports this lock to the session as any other.
     m_lockCalledAt = services.TickCount();

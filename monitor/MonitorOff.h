@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-// Why the display goes off: a run of the action (the hot key, the tray menu),
+// Why the display goes dark: a run of the action (the hot key, the tray menu),
 // a lock of the session, or the display switched off again after a nudge.
 enum class MonitorOffCause { Command, Lock, Again };
 
@@ -59,10 +59,6 @@ public:
     // Drops the run under way and every queued one.
     void Cancel();
     bool IsPending() const { return m_phase != Phase::Idle; }
-    // The display-off command now, with no wait and no lock: for a workstation
-    // that has just been locked, or a display to switch off again. Runs under
-    // way go on.
-    void SwitchOffNow(HWND window, MonitorOffCause cause);
     // When the action last asked Windows to lock, whatever the answer.
     std::optional<ULONGLONG> LockCalledAt() const { return m_lockCalledAt; }
 
@@ -77,7 +73,7 @@ private:
     void StartNext();
     bool KeysHeld() const;
     void Finish();
-    void SendCommand(MonitorOffCause cause);
+    void SendCommand();
 
     const CAppContext& m_app;
     IMonitorOffOwner& m_owner;

@@ -8,7 +8,7 @@ bool Within(const std::optional<ULONGLONG>& since, ULONGLONG now, ULONGLONG span
 }
 }  // namespace
 
-COffAtLock::COffAtLock(const CAppContext& app, IOffAtLockOwner& owner, CMonitorOff& monitorOff,
+COffAtLock::COffAtLock(const CAppContext& app, IOffAtLockOwner& owner, const CMonitorOff& monitorOff,
                        const CDisplayState& display, const CSession& session)
     : m_app(app), m_owner(owner), m_monitorOff(monitorOff), m_display(display), m_session(session)
 {
@@ -81,15 +81,15 @@ void COffAtLock::OnPowerBroadcast(WPARAM event)
     }
 }
 
-void COffAtLock::OnLockTimer()
+bool COffAtLock::OnLockTimer()
 {
     if (!m_pending)
-        return;  // a late tick of a timer already stopped
+        return false;  // a late tick of a timer already stopped
     CancelPending();
     if (!StillOurs())
-        return;
+        return false;
     m_offWhileLocked = true;
-    m_monitorOff.SwitchOffNow(m_window, MonitorOffCause::Lock);
+    return true;
 }
 
 void COffAtLock::CancelPending()

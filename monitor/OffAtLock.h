@@ -1,7 +1,7 @@
 #pragma once
 // The display off when the workstation locks, for those who lock with Win+L
-// rather than the hot key: a second after the lock, through the monitor-off
-// action. Not for the locks it must leave alone: one undone within that second
+// rather than the hot key: a second after the lock it says so, and the episode
+// makes the display dark. Not for the locks it must leave alone: one undone within that second
 // (an unlock, the system going to sleep or waking, the session leaving the
 // console for another user's), the lock Windows makes as the system wakes, the
 // one that follows the action's own lock, one in a remote session, one while the
@@ -26,13 +26,13 @@ protected:
 
 class COffAtLock {
 public:
-    COffAtLock(const CAppContext& app, IOffAtLockOwner& owner, CMonitorOff& monitorOff, const CDisplayState& display,
-               const CSession& session);
+    COffAtLock(const CAppContext& app, IOffAtLockOwner& owner, const CMonitorOff& monitorOff,
+               const CDisplayState& display, const CSession& session);
     ~COffAtLock();
     COffAtLock(const COffAtLock&) = delete;
     COffAtLock& operator=(const COffAtLock&) = delete;
 
-    // The window it switches off through.
+    // The window its timer runs on.
     void Attach(HWND window) { m_window = window; }
     // The window's WM_WTSSESSION_CHANGE, once the session part has taken it.
     void OnSessionChange(WPARAM event);
@@ -40,16 +40,9 @@ public:
     void OnPowerBroadcast(WPARAM event);
     // Its timer on the window; each part's identifier is its own.
     static constexpr UINT_PTR kLockTimerId = 5;
-    // The window's WM_TIMER for kLockTimerId.
-    void OnLockTimer();
-    // The window's WM_TIMER: false when the timer is not this part's.
-    bool OnTimer(UINT_PTR id)
-    {
-        if (id != kLockTimerId)
-            return false;
-        OnLockTimer();
-        return true;
-    }
+    // The window's WM_TIMER for kLockTimerId: true when the display is to go
+    // off now, the session still locked and the display still this session's.
+    bool OnLockTimer();
     // Drops a pending second.
     void Release() { CancelPending(); }
     bool IsPending() const { return m_pending; }
@@ -68,7 +61,7 @@ private:
 
     const CAppContext& m_app;
     IOffAtLockOwner& m_owner;
-    CMonitorOff& m_monitorOff;
+    const CMonitorOff& m_monitorOff;
     const CDisplayState& m_display;
     const CSession& m_session;
     HWND m_window = nullptr;

@@ -1,29 +1,34 @@
 #include "monitor/StayOff.h"
 
-CStayOff::CStayOff(const CAppContext& app, CMonitorOff& monitorOff, const CSession& session)
-    : m_app(app), m_monitorOff(monitorOff), m_session(session)
+CStayOff::CStayOff(const CAppContext& app) : m_app(app)
 {
 }
 
-CStayOff::~CStayOff()
+int ScreenBoxes(ISystemServices& services, ScreenBox* boxes, int capacity)
 {
-    End();
+    RECT rects[CNudgeRule::kMaxMonitors];
+    const UINT count = services.MonitorRects(rects, CNudgeRule::kMaxMonitors);
+    int n = 0;
+    for (UINT i = 0; i < count && n < capacity; ++i, ++n)
+        boxes[n] = {rects[i].left, rects[i].top, rects[i].right, rects[i].bottom};
+    return n;
 }
 
-void CStayOff::Start(HWND window, bool chosen)
+WatchedInput ToWatched(const RawInputEvent* event)
 {
-    End();
-    // A command queued behind a lock: the lock screen is Windows'.
-    if (!chosen || m_session.IsLocked() || !m_session.IsOnConsole())
-        return;
-    ISystemServices& services = m_app.Services();
-    m_window = window;
-    if (!services.RegisterRawInput(window)) {
-        // Unable to tell a nudge from a person: better no watch than a wrong one.
-        services.TraceFailure("RegisterRawInputDevices", ::GetLastError());
-        return;
+    WatchedInput input;
+    if (event) {
+        input.pointerOnly = event->kind == RawInputEvent::Kind::Mouse && event->buttonFlags == 0;
+        input.absolute = event->absolute;
+        input.dx = event->dx;
+        input.dy = event->dy;
     }
-    m_registered = true;
+    return input;
+}
+
+void CStayOff::Start(HWND window)
+{
+    m_window = window;
     m_watching = true;
     Anchor();
     m_noInputWakes = 0;
@@ -35,7 +40,9 @@ void CStayOff::Anchor()
 {
     ISystemServices& services = m_app.Services();
     const POINT anchor = services.CursorPos();
-    m_rule.Anchor(anchor.x, anchor.y, services.SystemDpi());
+    ScreenBox monitors[CNudgeRule::kMaxMonitors];
+    const int count = ScreenBoxes(services, monitors, CNudgeRule::kMaxMonitors);
+    m_rule.Anchor(anchor.x, anchor.y, services.SystemDpi(), monitors, count);
 }
 
 bool CStayOff::InputAfter(DWORD tick)
@@ -45,56 +52,53 @@ bool CStayOff::InputAfter(DWORD tick)
     return last != 0 && static_cast<LONG>(last - tick) > 0;
 }
 
-bool IsPersonInput(ISystemServices& services, CNudgeRule& rule, LPARAM input)
-{
-    RawInputEvent event;
-    if (!services.ReadRawInput(input, event))
-        return true;  // not a mouse or a keyboard: not to be placed
-    WatchedInput watched;
-    watched.pointerOnly = event.kind == RawInputEvent::Kind::Mouse && event.buttonFlags == 0;
-    watched.absolute = event.absolute;
-    watched.dx = event.dx;
-    watched.dy = event.dy;
-    // Where the pointer is now, as well as the move's own numbers.
-    const POINT at = services.CursorPos();
-    return rule.IsPerson(watched, at.x, at.y);
-}
-
-void CStayOff::OnInput(LPARAM input)
+bool CStayOff::OnInput(const WatchedInput& input, long cursorX, long cursorY, DWORD time)
 {
     if (!m_watching)
-        return;
-    ISystemServices& services = m_app.Services();
-    if (IsPersonInput(services, m_rule, input)) {
-        PersonCame();
-        return;
+        return true;
+    // The first event after the input the display came on with: every event
+    // queued before the report has been read.
+    if (m_inputAtOn && static_cast<LONG>(time - m_inputAtOn) > 0) {
+        if (UnseenAtOn())
+            return false;
+        m_inputAtOn = 0;
     }
-    // A nudge wakes the display.
-    if (!Woke(true))
-        return;
-    m_seenUpTo = static_cast<DWORD>(services.TickCount());
-    WaitForQuiet();
+    if (m_rule.IsPerson(input, cursorX, cursorY))
+        return false;
+    // A nudge wakes the display. Its own time, not this moment's: input that
+    // came while it waited in the queue is not this one.
+    if (static_cast<LONG>(time - m_seenUpTo) > 0)
+        m_seenUpTo = time;
+    if (Woke(true))
+        WaitForQuiet();
+    return true;
 }
 
 void CStayOff::OnDisplayState(DisplayPower state)
 {
     if (!m_watching || state != DisplayPower::On)
         return;
-    // Input the raw events did not show (touch, pen): a person.
-    if (InputAfter(m_seenUpTo)) {
-        PersonCame();
+    // Input since the switch-off: the report is sent, and may overtake the
+    // events of that input still queued. They are placed first; the quiet
+    // timer then tells whether any input was not theirs (touch, pen).
+    if (InputAfter(m_offAt)) {
+        m_inputAtOn = m_app.Services().LastInputTick();
+        if (Woke(true))
+            WaitForQuiet();
         return;
     }
-    // Input since the switch-off, all placed: the quiet or the rule decides.
-    if (InputAfter(m_offAt))
-        return;
     const DWORD now = static_cast<DWORD>(m_app.Services().TickCount());
     if (now - m_offAt >= kNoInputTrustMs) {
-        PersonCame();
+        End();  // a person: the button, the lid, a presence sensor
         return;
     }
     if (Woke(false))
         WaitForQuiet();
+}
+
+bool CStayOff::UnseenAtOn() const
+{
+    return m_inputAtOn && static_cast<LONG>(m_inputAtOn - m_seenUpTo) > 0;
 }
 
 bool CStayOff::Woke(bool withInput)
@@ -126,60 +130,36 @@ void CStayOff::WaitForQuiet()
     }
 }
 
-void CStayOff::OnSessionChange()
+bool CStayOff::OnQuietTimer()
 {
-    if (m_session.IsLocked() || !m_session.IsOnConsole())
-        End();
-}
-
-void CStayOff::OnPowerBroadcast(WPARAM event)
-{
-    // Whatever wakes the system, the display stays as Windows leaves it.
-    if (event == PBT_APMSUSPEND || event == PBT_APMRESUMEAUTOMATIC || event == PBT_APMRESUMESUSPEND)
-        End();
-}
-
-void CStayOff::OnDisplayChange()
-{
-    if (m_watching)
-        Anchor();
-}
-
-bool CStayOff::OnTimer(UINT_PTR id)
-{
-    if (id != kTimerId)
-        return false;
     m_app.Services().StopTimer(m_window, kTimerId);
-    if (m_watching) {
-        if (InputAfter(m_seenUpTo))
-            PersonCame();
-        else
-            SwitchOffAgain();
+    if (!m_watching)
+        return false;
+    // Input the events did not show, at the report or since: a person.
+    if (UnseenAtOn() || InputAfter(m_seenUpTo)) {
+        End();
+        return false;
     }
     return true;
+}
+
+void CStayOff::SwitchedOffAgain()
+{
+    m_rule.RestartSum();
+    SwitchedOff();
 }
 
 void CStayOff::SwitchedOff()
 {
     // Input before this moment has been answered, and the next wake counts anew.
     m_offAt = m_seenUpTo = static_cast<DWORD>(m_app.Services().TickCount());
+    m_inputAtOn = 0;
     m_woke = false;
-}
-
-void CStayOff::SwitchOffAgain()
-{
-    m_monitorOff.SwitchOffNow(m_window, MonitorOffCause::Again);
-    m_rule.RestartSum();
-    SwitchedOff();
 }
 
 void CStayOff::End()
 {
-    ISystemServices& services = m_app.Services();
     if (m_watching)
-        services.StopTimer(m_window, kTimerId);
-    if (m_registered)
-        services.UnregisterRawInput();
-    m_registered = false;
+        m_app.Services().StopTimer(m_window, kTimerId);
     m_watching = false;
 }

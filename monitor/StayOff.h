@@ -1,47 +1,39 @@
 #pragma once
-// The display kept off after a nudge: from each display-off command of the
-// action until the user means to wake it. Input that only nudges the pointer,
-// or the display coming on soon after with no input at all (an app, the
-// monitor), switches it off again once things are quiet; a key, a button, a
-// wheel, a real move, input it cannot place, a wake long after, a sleep or a
-// wake of the system is a person or Windows' own business, and the display
-// stays on. It never holds back or changes an event, keeps no key or position
-// beyond the rule's, and registers nothing while it watches nothing.
+// The display kept off after a nudge: from a display-off command of the action
+// until the user means to wake it. Input that only nudges the pointer, or the
+// display coming on soon after with no input at all (an app, the monitor),
+// asks for the display off again once things are quiet; a key, a button, a
+// wheel, a real move, input it cannot place or a wake long after is a person,
+// and the display stays on. It hears input and the display's state from the
+// episode that started it, and reports; the episode switches off and ends it.
+// It never holds back or changes an event, and keeps no key or position beyond
+// the rule's.
 
 #include "monitor/DisplayState.h"
-#include "monitor/MonitorOff.h"
-#include "monitor/Session.h"
+#include "monitor/PersonRule.h"
 #include "monitor/StayOffRule.h"
 #include "platform/AppContext.h"
 
-// Whether the raw input event a WM_INPUT names is a person by the rule; one that
-// cannot be read is. The display's covers go by it too.
-bool IsPersonInput(ISystemServices& services, CNudgeRule& rule, LPARAM input);
-
 class CStayOff {
 public:
-    CStayOff(const CAppContext& app, CMonitorOff& monitorOff, const CSession& session);
-    ~CStayOff();
+    explicit CStayOff(const CAppContext& app);
+    ~CStayOff() { End(); }
     CStayOff(const CStayOff&) = delete;
     CStayOff& operator=(const CStayOff&) = delete;
 
-    // At each display-off command of the action, just before it: a fresh watch
-    // when chosen and the session is unlocked on the console, none otherwise.
-    void Start(HWND window, bool chosen);
-    // The window's WM_INPUT.
-    void OnInput(LPARAM input);
+    // A fresh watch, from the switch-off just made.
+    void Start(HWND window);
+    // An input event while it watches: false when it was a person.
+    bool OnInput(const WatchedInput& input, long cursorX, long cursorY, DWORD time);
     // A state the display reported.
     void OnDisplayState(DisplayPower state);
-    // The window's WM_WTSSESSION_CHANGE, once the session part has taken it: a
-    // lock screen is Windows', and a session off the console shows nothing here.
-    void OnSessionChange();
-    // The window's WM_POWERBROADCAST: a sleep or a wake ends the watch.
-    void OnPowerBroadcast(WPARAM event);
-    // The window's WM_DISPLAYCHANGE: Windows may have moved the pointer.
-    void OnDisplayChange();
-    // The window's WM_TIMER: false when the timer is not this part's.
-    bool OnTimer(UINT_PTR id);
-    // Ends the watch; nothing stays registered.
+    // The pointer and the monitors as they are now (Windows may have moved the pointer).
+    void Anchor();
+    // Its timer, once the nudges have stopped: true when the display is to go
+    // off again now, false when a person came meanwhile or there is no watch.
+    bool OnQuietTimer();
+    // The display was switched off again.
+    void SwitchedOffAgain();
     void End();
     bool IsWatching() const { return m_watching; }
 
@@ -55,28 +47,32 @@ public:
     static constexpr int kNoInputWakes = 5;
 
 private:
-    // A person: the watch ends and the display stays on.
-    void PersonCame() { End(); }
     // The display woke after a switch-off: counted once against the limits;
     // false, with the watch ended, when it is to be left on.
     bool Woke(bool withInput);
     void WaitForQuiet();
     void SwitchedOff();
-    void SwitchOffAgain();
+    // The input the display came on with came after every event placed.
+    bool UnseenAtOn() const;
     // Whether the session's last input came after the tick; a failed read is no time.
     bool InputAfter(DWORD tick);
-    void Anchor();
 
     const CAppContext& m_app;
-    CMonitorOff& m_monitorOff;
-    const CSession& m_session;
     HWND m_window = nullptr;
     bool m_watching = false;
-    bool m_registered = false;
     CNudgeRule m_rule;
-    DWORD m_offAt = 0;       // the tick of the last switch-off
-    DWORD m_seenUpTo = 0;    // the tick of the last input the watch has placed
-    bool m_woke = false;     // since the last switch-off
+    DWORD m_offAt = 0;     // the tick of the last switch-off
+    DWORD m_seenUpTo = 0;  // the time of the last input event the watch has placed
+    // The session's last input when the display came on, to be placed once the
+    // events queued before the report have been read: 0 when nothing waits.
+    DWORD m_inputAtOn = 0;
+    bool m_woke = false;  // since the last switch-off
     int m_noInputWakes = 0;
     CSwitchOffBudget m_budget;
 };
+
+// The monitors' areas, for the person rule; their number.
+int ScreenBoxes(ISystemServices& services, ScreenBox* boxes, int capacity);
+// A raw input event as the person rule reads it; one that could not be read
+// (null) is not to be placed, and reads as a person.
+WatchedInput ToWatched(const RawInputEvent* event);

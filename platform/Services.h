@@ -19,6 +19,9 @@ struct RawInputEvent {
     bool absolute = false;
     LONG dx = 0;
     LONG dy = 0;
+    // The input message's own time (GetMessageTime's), which GetLastInputInfo
+    // also counts by: not the moment it is read, which may be later.
+    DWORD time = 0;
 };
 
 class ISystemServices {
@@ -90,6 +93,12 @@ public:
     // once with the value it has; null on failure.
     virtual HPOWERNOTIFY RegisterPowerSettingNotification(HWND window, const GUID& setting) = 0;
     virtual BOOL UnregisterPowerNotification(HPOWERNOTIFY registration) = 0;
+    // The system's sleep and wake as WM_POWERBROADCAST to the window, which a
+    // Modern Standby PC sends only to windows registered for them (Windows 8
+    // and later); null when that cannot be had, with ERROR_PROC_NOT_FOUND where
+    // Windows has no such registration.
+    virtual HPOWERNOTIFY RegisterSuspendResume(HWND window) = 0;
+    virtual BOOL UnregisterSuspendResume(HPOWERNOTIFY registration) = 0;
     // Windows 8 or later, which reports the console display's state; Windows 7
     // reports only the monitor's power.
     virtual bool IsWindows8OrLater() = 0;
@@ -179,6 +188,8 @@ public:
     void ClosePowerRequest(HANDLE request) override;
     HPOWERNOTIFY RegisterPowerSettingNotification(HWND window, const GUID& setting) override;
     BOOL UnregisterPowerNotification(HPOWERNOTIFY registration) override;
+    HPOWERNOTIFY RegisterSuspendResume(HWND window) override;
+    BOOL UnregisterSuspendResume(HPOWERNOTIFY registration) override;
     bool IsWindows8OrLater() override;
     bool IsModernStandby() override;
     DWORD GetActivePowerScheme(GUID** scheme) override;

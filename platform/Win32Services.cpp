@@ -201,6 +201,38 @@ BOOL Win32Services::UnregisterPowerNotification(HPOWERNOTIFY registration)
     return ::UnregisterPowerSettingNotification(registration);
 }
 
+namespace {
+// Found at run time: Windows 7 has neither, and must still start.
+FARPROC User32Function(const char* name)
+{
+    const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+    FARPROC function = user32 ? ::GetProcAddress(user32, name) : nullptr;
+    if (!function)
+        ::SetLastError(ERROR_PROC_NOT_FOUND);
+    return function;
+}
+
+template <typename Function>
+Function As(FARPROC function)
+{
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(function));
+}
+}  // namespace
+
+HPOWERNOTIFY Win32Services::RegisterSuspendResume(HWND window)
+{
+    using Register = HPOWERNOTIFY(WINAPI*)(HANDLE, DWORD);
+    const FARPROC function = User32Function("RegisterSuspendResumeNotification");
+    return function ? As<Register>(function)(window, DEVICE_NOTIFY_WINDOW_HANDLE) : nullptr;
+}
+
+BOOL Win32Services::UnregisterSuspendResume(HPOWERNOTIFY registration)
+{
+    using Unregister = BOOL(WINAPI*)(HPOWERNOTIFY);
+    const FARPROC function = User32Function("UnregisterSuspendResumeNotification");
+    return function && As<Unregister>(function)(registration);
+}
+
 BOOL Win32Services::RegisterSessionNotification(HWND window)
 {
     return ::WTSRegisterSessionNotification(window, NOTIFY_FOR_THIS_SESSION);
@@ -305,6 +337,7 @@ bool Win32Services::ReadRawInput(LPARAM handle, RawInputEvent& event)
         static_cast<UINT>(-1))
         return false;
     event = {};
+    event.time = static_cast<DWORD>(::GetMessageTime());
     if (input.header.dwType == RIM_TYPEKEYBOARD)
         return true;
     if (input.header.dwType != RIM_TYPEMOUSE)

@@ -3,7 +3,7 @@
 // included), recorded input, and what lifts them and what does not.
 
 #include "QuelmoFixture.h"
-#include "monitor/DarkDisplay.h"
+#include "monitor/DarkEpisode.h"
 #include "res/resource.h"
 
 #include <algorithm>
@@ -383,9 +383,10 @@ TEST_F(CoversTest, CoversAndAStayOffWatchNeverHoldTheRawInputAtOnce)
     SetProfileDword(L"StayOff", 1);
     CoverWith(0);
     ASSERT_EQ(RawInput(), std::vector<std::wstring>{L"RegisterRawInput " + HandleText(Window())});
-    // The next command covers: the watch ends first.
+    // The next command covers: the watch ends, and its registration, the
+    // process's one, is the covers' now.
     CoverWith(1);
-    EXPECT_EQ(RawInput(), (std::vector<std::wstring>{L"UnregisterRawInput", L"RegisterRawInput " + HandleText(Window())}));
+    EXPECT_EQ(RawInput(), std::vector<std::wstring>{});
     services.calls.clear();
     Input(kKey);
     EXPECT_EQ(RawInput(), std::vector<std::wstring>{L"UnregisterRawInput"});
@@ -415,43 +416,21 @@ TEST_F(CoversTest, CoveringGivesBackWhatASwitchOffBeforeItKeptAwake)
     EXPECT_FALSE(Covers().empty());
 }
 
-// The one place that chooses the way, on its own: a switch-off, which no
-// command of the program makes while covers are up, still lifts them first.
-class DarkDisplayPartTest : public PartTest, protected IMonitorOffOwner {
-protected:
-    TestWindow window;
-    CDisplayState display{app};
-    CKeepAwake keepAwake{app, display};
-    CMonitorOff monitorOff{app, *this};
-    CSession session{app};
-    CStayOff stayOff{app, monitorOff, session};
-    CDisplayTimeout displayTimeout{app, theApp.Profile(), keepAwake};
-    CCovers covers{app};
-    CDarkDisplay dark{app, keepAwake, stayOff, displayTimeout, covers};
-
-private:
-    int DelaySeconds() override { return 0; }
-    bool LockChosen() override { return false; }
-    void Darken(HWND, MonitorOffCause) override {}
-    void LockFailed() override {}
-};
-
-TEST_F(DarkDisplayPartTest, ASwitchOffLiftsTheCoversFirst)
+// A switch-off over covers would bring the display back covered: a lock lifts
+// them first, and display off at lock then switches off on a desktop uncovered.
+TEST_F(CoversTest, ALockLiftsTheCoversBeforeDisplayOffAtLockSwitchesOff)
 {
-    services.monitors = std::vector<RECT>{RectOf(kLeft), RectOf(kMiddle)};
-    DarkSettings blank;
-    blank.blank = 1;
-    dark.Darken(window.get(), MonitorOffCause::Command, blank);
-    ASSERT_TRUE(covers.IsUp());
+    SetProfileDword(L"OffAtLock", 1);
+    CoverWith(1);
+    ASSERT_FALSE(Covers().empty());
     services.calls.clear();
-    DarkSettings stayOffChosen;
-    stayOffChosen.stayOff = true;
-    dark.Darken(window.get(), MonitorOffCause::Command, stayOffChosen);
-    EXPECT_FALSE(covers.IsUp());
+    ::SendMessageW(Window(), WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0);
     EXPECT_EQ(Covers(), std::vector<HWND>{});
+    ASSERT_TRUE(services.ElapseTimer(Window(), COffAtLock::kLockTimerId));
     EXPECT_EQ(services.CallsStartingWith({L"UnregisterRawInput", L"RegisterRawInput", L"PowerClearRequest", L"MonitorOff"}),
-              (std::vector<std::wstring>{L"UnregisterRawInput", L"PowerClearRequest display",
-                                         L"RegisterRawInput " + HandleText(window.get()), MonitorOffCall(window.get())}));
+              (std::vector<std::wstring>{L"PowerClearRequest display", L"UnregisterRawInput", MonitorOffCall(Window())}));
+    EXPECT_EQ(Covers(), std::vector<HWND>{});
+    CloseDialog();
 }
 
 TEST_F(CoversTest, AnotherWindowTakingTheTopmostPlaceHasTheCoversPutOnTopAgain)

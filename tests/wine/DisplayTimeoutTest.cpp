@@ -68,7 +68,7 @@ Calls SchemeCalls(const RecordingServices& services)
     return services.CallsStartingWith(L"Scheme");
 }
 
-// The part with the request it takes first, fed as the main window feeds them.
+// The part with the request it takes first, fed as the dark episode feeds them.
 class DisplayTimeoutPartTest : public PartTest {
 protected:
     void SetUp() override
@@ -85,9 +85,13 @@ protected:
     }
     void Report(DWORD state)
     {
-        if (display.OnPowerBroadcast(PBT_POWERSETTINGCHANGE, PowerSetting(state).get())) {
-            keepAwake.OnDisplayState(display.State());
-            timeout.OnDisplayState(display.State());
+        if (!display.OnPowerBroadcast(PBT_POWERSETTINGCHANGE, PowerSetting(state).get()))
+            return;
+        if (display.State() == DisplayPower::Off) {
+            keepAwake.OnDisplayOff();
+            timeout.PutBack();
+        } else if (display.State() == DisplayPower::On && keepAwake.SawDisplayOff()) {
+            keepAwake.Release();
         }
     }
     // The request's wait passes, as the main window hands its WM_TIMER on.

@@ -23,7 +23,7 @@ const std::initializer_list<std::wstring_view> kPowerCalls = {
     L"PowerCreateRequest", L"PowerSetRequest", L"PowerClearRequest", L"PowerCloseRequest", L"ExecutionState",
     L"RegisterPowerSetting", L"UnregisterPowerNotification"};
 
-// The part with the display's state it reads, both fed as the main window feeds them.
+// The part with the display's state it reads, both fed as the dark episode feeds them.
 class KeepAwakePartTest : public PartTest {
 protected:
     bool TimerRuns() const { return services.TimerInterval(window.get(), CKeepAwake::kTimerId).has_value(); }
@@ -37,8 +37,12 @@ protected:
     }
     void Report(DWORD state)
     {
-        if (display.OnPowerBroadcast(PBT_POWERSETTINGCHANGE, PowerSetting(state).get()))
-            keepAwake.OnDisplayState(display.State());
+        if (!display.OnPowerBroadcast(PBT_POWERSETTINGCHANGE, PowerSetting(state).get()))
+            return;
+        if (display.State() == DisplayPower::Off)
+            keepAwake.OnDisplayOff();
+        else if (display.State() == DisplayPower::On && keepAwake.SawDisplayOff())
+            keepAwake.Release();
     }
 
     TestWindow window;

@@ -11,7 +11,8 @@ namespace {
 
 std::wstring LockTimerCall() { return L"Timer " + std::to_wstring(COffAtLock::kLockTimerId) + L" 1000"; }
 
-// The part on a plain window, with the monitor-off action it switches off through.
+// The part on a plain window, with the monitor-off action whose lock it reads;
+// the display goes dark as the dark episode makes it when the part says so.
 class OffAtLockPartTest : public PartTest, protected IMonitorOffOwner, protected IOffAtLockOwner {
 protected:
     OffAtLockPartTest() { offAtLock.Attach(w()); }
@@ -29,7 +30,8 @@ protected:
     {
         if (!services.ElapseTimer(w(), COffAtLock::kLockTimerId))
             return false;
-        offAtLock.OnLockTimer();
+        if (offAtLock.OnLockTimer())
+            Darken(w(), MonitorOffCause::Lock);
         return true;
     }
     // The hot key's run, with the lock chosen: its display-off command and lock call.
@@ -83,7 +85,7 @@ TEST_F(OffAtLockPartTest, ExitWhileTheSecondRunsSwitchesNothingOff)
     ASSERT_TRUE(offAtLock.IsPending());
     offAtLock.Release();
     EXPECT_FALSE(services.TimerInterval(w(), COffAtLock::kLockTimerId));
-    offAtLock.OnLockTimer();  // a tick already queued
+    EXPECT_FALSE(offAtLock.OnLockTimer());  // a tick already queued
     EXPECT_EQ(Commands(), std::vector<std::wstring>{});
 }
 

@@ -295,6 +295,20 @@ BOOL RecordingServices::UnregisterPowerNotification(HPOWERNOTIFY registration)
     return TRUE;
 }
 
+HPOWERNOTIFY RecordingServices::RegisterSuspendResume(HWND window)
+{
+    calls.push_back(L"RegisterSuspendResume " + std::to_wstring(reinterpret_cast<UINT_PTR>(window)));
+    if (!registerSuspendResumeResult)
+        ::SetLastError(suspendResumeError);
+    return registerSuspendResumeResult ? reinterpret_cast<HPOWERNOTIFY>(window) : nullptr;
+}
+
+BOOL RecordingServices::UnregisterSuspendResume(HPOWERNOTIFY registration)
+{
+    calls.push_back(L"UnregisterSuspendResume " + std::to_wstring(reinterpret_cast<UINT_PTR>(registration)));
+    return TRUE;
+}
+
 BOOL RecordingServices::RegisterSessionNotification(HWND window)
 {
     calls.push_back(L"RegisterSession " + std::to_wstring(reinterpret_cast<UINT_PTR>(window)));
@@ -329,6 +343,9 @@ bool RecordingServices::ReadRawInput(LPARAM handle, RawInputEvent& event)
     if (found == rawInputs.end())
         return false;
     event = found->second;
+    // Read as it is handled, unless the test queued it earlier.
+    if (!event.time)
+        event.time = static_cast<DWORD>(virtualClock);
     return true;
 }
 

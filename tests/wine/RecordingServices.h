@@ -80,6 +80,9 @@ public:
     BOOL setPowerRequestResult = TRUE;
     EXECUTION_STATE executionStateResult = ES_CONTINUOUS;  // 0: refused
     BOOL registerDisplayStateResult = TRUE;
+    // FALSE: no sleep and wake registration, failing with suspendResumeError.
+    BOOL registerSuspendResumeResult = TRUE;
+    DWORD suspendResumeError = ERROR_PROC_NOT_FOUND;
     // FALSE: Windows 7, which reports only the monitor's power.
     bool windows8OrLater = true;
     // false: another user's session has the console.
@@ -143,6 +146,8 @@ public:
     void ClosePowerRequest(HANDLE request) override;
     HPOWERNOTIFY RegisterPowerSettingNotification(HWND window, const GUID& setting) override;
     BOOL UnregisterPowerNotification(HPOWERNOTIFY registration) override;
+    HPOWERNOTIFY RegisterSuspendResume(HWND window) override;
+    BOOL UnregisterSuspendResume(HPOWERNOTIFY registration) override;
     bool IsWindows8OrLater() override { return windows8OrLater; }
     bool IsModernStandby() override
     {

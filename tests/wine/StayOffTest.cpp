@@ -27,8 +27,9 @@ RawInputEvent Move(LONG dx, LONG dy)
     return event;
 }
 
-// The part on a plain window, with the monitor-off action it switches off through.
-class StayOffPartTest : public PartTest, protected IMonitorOffOwner {
+// The part on a plain window, fed as the dark episode feeds it, which switches
+// off again when it says so.
+class StayOffPartTest : public PartTest {
 protected:
     StayOffPartTest()
     {
@@ -41,16 +42,28 @@ protected:
                               {kJitterRight, Move(1, 0)}};
         services.cursor = POINT{500, 400};
         services.virtualClock = 100000;
+        services.monitors = std::vector<RECT>{RECT{0, 0, 1920, 1080}};
     }
     HWND w() const { return window.get(); }
-    void Watch() { stayOff.Start(w(), true); }
+    void Watch() { stayOff.Start(w()); }
+    // The event as the episode hands it on, read as it is handled; false for a person.
+    bool Input(LPARAM input)
+    {
+        RawInputEvent event;
+        const bool read = services.ReadRawInput(input, event);
+        const POINT at = services.CursorPos();
+        if (stayOff.OnInput(ToWatched(read ? &event : nullptr), at.x, at.y, event.time))
+            return true;
+        stayOff.End();
+        return false;
+    }
     // The pointer moved to dx, dy from where it was at the command, then its event.
     void MoveBy(long dx, long dy, LPARAM input = kNudge)
     {
         services.virtualClock += 100;
         services.lastInputTick = static_cast<DWORD>(services.virtualClock);
         services.cursor = POINT{500 + dx, 400 + dy};
-        stayOff.OnInput(input);
+        Input(input);
     }
     // Input with no raw event: a touch, a pen.
     void Tap()
@@ -60,55 +73,20 @@ protected:
     }
     bool ElapseQuiet()
     {
-        return services.ElapseTimer(w(), CStayOff::kTimerId) && stayOff.OnTimer(CStayOff::kTimerId);
+        if (!services.ElapseTimer(w(), CStayOff::kTimerId))
+            return false;
+        if (stayOff.OnQuietTimer()) {
+            services.SendMonitorOff(w());
+            stayOff.SwitchedOffAgain();
+        }
+        return true;
     }
     bool QuietRuns() const { return services.TimerInterval(w(), CStayOff::kTimerId).has_value(); }
     size_t Commands() const { return services.CallsStartingWith(L"MonitorOff").size(); }
-    // The session's news, as the main window hands it on: the session part first.
-    void Session(WPARAM event)
-    {
-        session.OnSessionChange(event);
-        stayOff.OnSessionChange();
-    }
 
     TestWindow window;
-    CSession session{app};
-    CMonitorOff monitorOff{app, *this};
-    CStayOff stayOff{app, monitorOff, session};
-    std::vector<MonitorOffCause> causes;
-
-private:
-    int DelaySeconds() override { return 0; }
-    bool LockChosen() override { return true; }
-    void Darken(HWND target, MonitorOffCause cause) override
-    {
-        causes.push_back(cause);
-        services.SendMonitorOff(target);
-    }
-    void LockFailed() override {}
+    CStayOff stayOff{app};
 };
-
-TEST_F(StayOffPartTest, NothingIsWatchedUnlessChosenAndTheWatchGivesItsRegistrationBackOnce)
-{
-    stayOff.Start(w(), false);
-    EXPECT_FALSE(stayOff.IsWatching());
-    EXPECT_EQ(services.CallsStartingWith(L"RegisterRawInput"), std::vector<std::wstring>{});
-
-    Watch();
-    EXPECT_TRUE(stayOff.IsWatching());
-    EXPECT_EQ(services.CallsStartingWith(L"RegisterRawInput"), std::vector<std::wstring>{L"RegisterRawInput " + HandleText(w())});
-    // The next command starts a fresh watch.
-    Watch();
-    EXPECT_EQ(services.CallsStartingWith(L"UnregisterRawInput").size(), 1u);
-    stayOff.End();
-    stayOff.End();
-    EXPECT_EQ(services.CallsStartingWith(L"UnregisterRawInput").size(), 2u);
-
-    services.registerRawInputResult = FALSE;
-    Watch();
-    EXPECT_FALSE(stayOff.IsWatching()) << "no watch that cannot tell";
-    EXPECT_EQ(services.tracedCalls, std::vector<std::string>{"RegisterRawInputDevices"});
-}
 
 TEST_F(StayOffPartTest, ANudgeEndsWithin32PixelsScaledWithTheDpiAndSwitchesOffAgainOnceQuiet)
 {
@@ -135,11 +113,6 @@ TEST_F(StayOffPartTest, ANudgeEndsWithin32PixelsScaledWithTheDpiAndSwitchesOffAg
         EXPECT_EQ(QuietRuns(), c.nudge);
         EXPECT_EQ(ElapseQuiet(), c.nudge);
         EXPECT_EQ(Commands(), c.nudge ? 1u : 0u);
-        EXPECT_EQ(services.CallsStartingWith(L"Lock"), std::vector<std::wstring>{}) << "no lock again";
-        if (c.nudge) {
-            ASSERT_FALSE(causes.empty());
-            EXPECT_EQ(causes.back(), MonitorOffCause::Again);
-        }
         stayOff.End();
     }
 }
@@ -179,7 +152,7 @@ TEST_F(StayOffPartTest, APushIntoTheCornerIsAPersonAndJitterForAMinuteIsNot)
         for (int i = 0; i < c.events && stayOff.IsWatching(); ++i) {
             services.virtualClock += 100;
             services.lastInputTick = static_cast<DWORD>(services.virtualClock);
-            stayOff.OnInput(i % 2 ? c.second : c.first);
+            Input(i % 2 ? c.second : c.first);
         }
         EXPECT_EQ(stayOff.IsWatching(), !c.person);
         EXPECT_EQ(ElapseQuiet(), !c.person);
@@ -204,7 +177,6 @@ TEST_F(StayOffPartTest, AKeyAButtonAWheelOrInputItCannotPlaceIsAPerson)
         EXPECT_FALSE(QuietRuns());
         EXPECT_EQ(Commands(), 0u);
     }
-    EXPECT_EQ(services.CallsStartingWith(L"UnregisterRawInput").size(), std::size(cases));
 }
 
 TEST_F(StayOffPartTest, InputTheRawEventsDidNotShowIsAPersonToo)
@@ -254,13 +226,32 @@ TEST_F(StayOffPartTest, TheDisplayOnIsAnsweredOnceQuietOnlySoonAfterTheSwitchOff
         EXPECT_EQ(Commands(), 0u) << "never at once";
         if (c.nudgeAfter)
             MoveBy(2, 1);
-        EXPECT_EQ(stayOff.IsWatching(), c.watching);
-        EXPECT_EQ(QuietRuns(), c.commands == 1);
         ElapseQuiet();
         EXPECT_EQ(Commands(), c.commands);
         EXPECT_EQ(stayOff.IsWatching(), c.watching);
         stayOff.End();
     }
+}
+
+TEST_F(StayOffPartTest, TheDisplayOnReportedBeforeTheQueuedEventOfItsNudgeIsAnsweredAsTheNudge)
+{
+    constexpr LPARAM kQueued = 20;
+    Watch();
+    services.virtualClock += 3000;
+    // The nudge is Windows' last input, and its report is sent before the
+    // event, posted, is read.
+    const DWORD movedAt = static_cast<DWORD>(services.virtualClock);
+    services.lastInputTick = movedAt;
+    RawInputEvent queued = Move(2, 1);
+    queued.time = movedAt;
+    services.rawInputs[kQueued] = queued;
+    stayOff.OnDisplayState(DisplayPower::On);
+    services.virtualClock += 30;
+    services.cursor = POINT{502, 401};
+    EXPECT_TRUE(Input(kQueued));
+    ASSERT_TRUE(ElapseQuiet());
+    EXPECT_EQ(Commands(), 1u) << "taken for a person";
+    EXPECT_TRUE(stayOff.IsWatching());
 }
 
 TEST_F(StayOffPartTest, AFailedReadOfTheLastInputIsNoTimeInEitherHalfOfTheTickCycle)
@@ -294,37 +285,6 @@ TEST_F(StayOffPartTest, AFailedReadOfTheLastInputIsNoTimeInEitherHalfOfTheTickCy
     }
 }
 
-TEST_F(StayOffPartTest, ASleepOrAWakeOfTheSystemEndsTheWatch)
-{
-    const struct {
-        const char* name;
-        std::vector<WPARAM> events;
-        bool ends;
-    } cases[] = {
-        {"asleep", {PBT_APMSUSPEND}, true},
-        {"asleep, woken by the user", {PBT_APMSUSPEND, PBT_APMRESUMESUSPEND}, true},
-        {"woken by a timer", {PBT_APMRESUMEAUTOMATIC}, true},
-        {"woken by the user", {PBT_APMRESUMESUSPEND}, true},
-        {"other power news", {PBT_APMPOWERSTATUSCHANGE, PBT_POWERSETTINGCHANGE}, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        services.calls.clear();
-        Watch();
-        MoveBy(1, 1);
-        for (const WPARAM event : c.events)
-            stayOff.OnPowerBroadcast(event);
-        EXPECT_EQ(stayOff.IsWatching(), !c.ends);
-        EXPECT_EQ(QuietRuns(), !c.ends);
-        // Then the display on with no input.
-        services.virtualClock += 3000;
-        stayOff.OnDisplayState(DisplayPower::On);
-        ElapseQuiet();
-        EXPECT_EQ(Commands(), c.ends ? 0u : 1u);
-        stayOff.End();
-    }
-}
-
 TEST_F(StayOffPartTest, AnAppThatWakesTheDisplayEvery30SecondsIsAnsweredFiveTimesAWatchAndOneLineSaysSo)
 {
     Watch();
@@ -340,7 +300,6 @@ TEST_F(StayOffPartTest, AnAppThatWakesTheDisplayEvery30SecondsIsAnsweredFiveTime
     EXPECT_EQ(Commands(), 5u);
     EXPECT_EQ(services.tracedNotes,
               std::vector<std::string>{"StayOff: a sixth wake with no input; left on"});
-    EXPECT_EQ(services.CallsStartingWith(L"UnregisterRawInput").size(), 1u);
 }
 
 TEST_F(StayOffPartTest, AtTheSixthWakeInAMinuteTheDisplayStaysOnAndOneLineSaysSo)
@@ -361,11 +320,97 @@ TEST_F(StayOffPartTest, AtTheSixthWakeInAMinuteTheDisplayStaysOnAndOneLineSaysSo
     EXPECT_EQ(Commands(), 5u) << "a sixth within the minute";
     EXPECT_EQ(services.tracedNotes,
               std::vector<std::string>{"StayOff: a sixth wake within a minute; left on"});
-    EXPECT_EQ(services.CallsStartingWith(L"UnregisterRawInput").size(), 1u);
 }
 
-TEST_F(StayOffPartTest, NoWatchOnALockedSessionAndALockOrTheConsoleLostEndsOne)
+// ---- on the main window ----
+
+class StayOffTest : public QuelmoTest {
+protected:
+    void Report(DWORD state) { ReportDisplay(state); }
+    void SendSessionChange(WPARAM event) { ::SendMessageW(Window(), WM_WTSSESSION_CHANGE, event, 0); }
+    size_t Registrations() const { return services.CallsStartingWith(L"RegisterRawInput").size(); }
+    size_t Removals() const { return services.CallsStartingWith(L"UnregisterRawInput").size(); }
+    // The registration held, which the watch alone holds while nothing is covered.
+    bool Watching() const { return Registrations() > Removals(); }
+    void Nudge()
+    {
+        services.virtualClock += 100;
+        services.lastInputTick = static_cast<DWORD>(services.virtualClock);
+        services.cursor = POINT{services.cursor->x + 1, services.cursor->y};
+        ::SendMessageW(Window(), WM_INPUT, RIM_INPUTSINK, kNudge);
+    }
+    void SetUp() override
+    {
+        QuelmoTest::SetUp();
+        services.rawInputs = {{kNudge, {RawInputEvent::Kind::Mouse, 0}}, {kKey, {RawInputEvent::Kind::Keyboard, 0}}};
+        services.cursor = POINT{500, 400};
+        services.virtualClock = 100000;
+    }
+};
+
+TEST_F(StayOffTest, TheOneRegistrationIsHeldWhileAWatchRunsAndGivenBackOnceByAPerson)
 {
+    OpenDialog();
+    SwitchOff();
+    EXPECT_EQ(Registrations(), 0u) << "not chosen";
+
+    SetProfileDword(L"StayOff", 1);
+    SwitchOff();
+    EXPECT_EQ(services.CallsStartingWith(L"RegisterRawInput"),
+              std::vector<std::wstring>{L"RegisterRawInput " + HandleText(Window())});
+    // The next command starts a fresh watch on the registration held.
+    SwitchOff();
+    EXPECT_EQ(Registrations(), 1u);
+    EXPECT_EQ(Removals(), 0u);
+    ::SendMessageW(Window(), WM_INPUT, RIM_INPUTSINK, kKey);
+    EXPECT_EQ(Removals(), 1u) << "a person";
+    EXPECT_FALSE(services.TimerInterval(Window(), CStayOff::kTimerId));
+
+    services.registerRawInputResult = FALSE;
+    services.tracedCalls.clear();
+    SwitchOff();
+    EXPECT_EQ(services.tracedCalls, std::vector<std::string>{"RegisterRawInputDevices"});
+    Nudge();
+    EXPECT_FALSE(services.TimerInterval(Window(), CStayOff::kTimerId)) << "no watch that cannot tell";
+    CloseDialog();
+}
+
+TEST_F(StayOffTest, ASleepOrAWakeOfTheSystemEndsTheWatch)
+{
+    SetProfileDword(L"StayOff", 1);
+    const struct {
+        const char* name;
+        std::vector<WPARAM> events;
+        bool ends;
+    } cases[] = {
+        {"asleep", {PBT_APMSUSPEND}, true},
+        {"asleep, woken by the user", {PBT_APMSUSPEND, PBT_APMRESUMESUSPEND}, true},
+        {"woken by a timer", {PBT_APMRESUMEAUTOMATIC}, true},
+        {"woken by the user", {PBT_APMRESUMESUSPEND}, true},
+        {"other power news", {PBT_APMPOWERSTATUSCHANGE}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.calls.clear();
+        OpenDialog();
+        SwitchOff();
+        Nudge();
+        for (const WPARAM event : c.events)
+            ::SendMessageW(Window(), WM_POWERBROADCAST, event, 0);
+        EXPECT_EQ(Watching(), !c.ends);
+        EXPECT_EQ(services.TimerInterval(Window(), CStayOff::kTimerId).has_value(), !c.ends);
+        // Then the display on with no input.
+        services.virtualClock += 3000;
+        Report(kDisplayOn);
+        services.ElapseTimer(Window(), CStayOff::kTimerId);
+        EXPECT_EQ(services.CallsStartingWith(L"MonitorOff").size(), c.ends ? 1u : 2u);
+        CloseDialog();
+    }
+}
+
+TEST_F(StayOffTest, NoWatchOnALockedSessionAndALockOrTheConsoleLostEndsOne)
+{
+    SetProfileDword(L"StayOff", 1);
     const struct {
         const char* name;
         WPARAM event;
@@ -378,36 +423,23 @@ TEST_F(StayOffPartTest, NoWatchOnALockedSessionAndALockOrTheConsoleLostEndsOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Watch();
-        MoveBy(1, 0);
-        Session(c.event);
-        EXPECT_EQ(stayOff.IsWatching(), !c.ends);
-        EXPECT_EQ(QuietRuns(), !c.ends);
-        // A command now: no watch on a session whose screen is not ours.
-        Watch();
-        EXPECT_EQ(stayOff.IsWatching(), !c.ends);
-        Session(c.event == WTS_SESSION_LOCK ? WTS_SESSION_UNLOCK : WTS_CONSOLE_CONNECT);
-        Watch();
-        EXPECT_TRUE(stayOff.IsWatching()) << "back";
-        stayOff.End();
-    }
-
-    {
-        CStayOff doomed(app, monitorOff, session);
-        doomed.Start(w(), true);
         services.calls.clear();
+        OpenDialog();
+        SwitchOff();
+        Nudge();
+        SendSessionChange(c.event);
+        EXPECT_EQ(Watching(), !c.ends);
+        EXPECT_EQ(services.TimerInterval(Window(), CStayOff::kTimerId).has_value(), !c.ends);
+        // A command now: no watch on a session whose screen is not ours.
+        SwitchOff();
+        EXPECT_EQ(Watching(), !c.ends);
+        SendSessionChange(c.event == WTS_SESSION_LOCK ? WTS_SESSION_UNLOCK : WTS_CONSOLE_CONNECT);
+        SwitchOff();
+        EXPECT_TRUE(Watching()) << "back";
+        CloseDialog();
+        EXPECT_FALSE(Watching()) << "the exit gives it back";
     }
-    EXPECT_EQ(services.calls, std::vector<std::wstring>{L"UnregisterRawInput"});
 }
-
-// ---- on the main window ----
-
-class StayOffTest : public QuelmoTest {
-protected:
-    void Report(DWORD state) { ReportDisplay(state); }
-    void SendSessionChange(WPARAM event) { ::SendMessageW(Window(), WM_WTSSESSION_CHANGE, event, 0); }
-    size_t Registrations() const { return services.CallsStartingWith(L"RegisterRawInput").size(); }
-};
 
 TEST_F(StayOffTest, TheStoredStayOffAtEachCommandStartsAWatchButALockDoesNot)
 {
