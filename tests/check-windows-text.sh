@@ -6,21 +6,22 @@
 # header line and names the program's settings key, and sets one value: the one
 # listed below for its file, to the number listed; every file listed is there.
 # Usage: check-windows-text.sh DIR                 the files staged in DIR
-#        check-windows-text.sh --stage SOURCE_DIR  stages them first, as scripts/package.sh does
+#        check-windows-text.sh --stage SOURCE_DIR LIST_REG_FILES
+#                                                  stages them first, as scripts/package.sh does
 set -eu
-usage() { echo "usage: check-windows-text.sh DIR | --stage SOURCE_DIR" >&2; exit 2; }
+usage() { echo "usage: check-windows-text.sh DIR | --stage SOURCE_DIR LIST_REG_FILES" >&2; exit 2; }
 [ $# -ge 1 ] || usage
 export LC_ALL=C
 work=$(mktemp -d "${TMPDIR:-/tmp}/quelmo-text.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 if [ "$1" = --stage ]; then
-  [ $# -eq 2 ] || usage
+  [ $# -eq 3 ] || usage
   source_dir=$2
   version=$(sed -n 's/^project(Quelmo VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
   dir=$work/stage
   mkdir "$dir"
-  "$source_dir/scripts/lib/stage-texts.sh" "$source_dir" "$version" win64 "$dir"
+  "$source_dir/scripts/lib/stage-texts.sh" "$source_dir" "$version" win64 "$dir" "$3"
 else
   dir=$1
 fi
