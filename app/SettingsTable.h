@@ -3,8 +3,8 @@
 // type, what a missing one stands for, and (in the comment after it) when it is
 // read. Each is read at the moment it is used, so a stored change counts from
 // then on. The advanced ones have no box in the window: the zips carry a .reg
-// file for each of their values, named here, which scripts/lib/stage-texts.sh
-// writes from the lines of this table.
+// file for each of their values, named here; tools/ListRegFiles.cpp, built
+// from this table, lists them for the staging of the zips.
 // Window-free: the native tests hold the table to its rules.
 
 #include <cstddef>
@@ -23,7 +23,6 @@ struct Setting {
     const char* regValues = nullptr;
 };
 
-// One line each: the staging script reads the advanced ones from these lines.
 inline constexpr Setting kLockSetting = {L"Property", L"Lock", SettingType::Number, 0, nullptr};  // at start, at each display-off command
 inline constexpr Setting kRunSetting = {L"Property", L"Run", SettingType::Number, 0, nullptr};  // at start, each time the tray shows the window, at each save
 inline constexpr Setting kSpinSetting = {L"Property", L"Spin", SettingType::Number, 0, nullptr};  // at start

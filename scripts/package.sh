@@ -27,6 +27,12 @@ for preset in release-win64 release-win32; do
   cmake --build "$out/$preset" -j"$(nproc)" --target Quelmo
   ctest --test-dir "$out/$preset" --output-on-failure
 done
+# The .reg files each zip carries, listed from the settings' table by a program
+# of the native build, which runs on this machine.
+cmake --preset native -B "$out/native" >/dev/null
+cmake --build "$out/native" -j"$(nproc)" --target quelmo_list_reg_files
+list_reg_files=$out/native/quelmo_list_reg_files
+reg_files=$("$list_reg_files" | while read -r _ _ file _; do echo "$file.reg"; done)
 
 packages=$out/packages
 stage=$packages/stage
@@ -42,17 +48,15 @@ make_zip() {  # make_zip ZIP DIR FILE...
     TZ=UTC zip -q -X -D -9 "$zipfile" "$@")
 }
 
-. scripts/lib/advanced-settings.sh
 for arch in win64 win32; do
   dir=$stage/$arch
   mkdir -p "$dir"
   cp "$out/release-$arch/Quelmo.exe" "$dir/"
   # The texts as Notepad and Regedit read them, checked as they go into the zip.
-  scripts/lib/stage-texts.sh "$PWD" "$version" "$arch" "$dir"
+  scripts/lib/stage-texts.sh "$PWD" "$version" "$arch" "$dir" "$list_reg_files"
   tests/check-windows-text.sh "$dir"
-  # shellcheck disable=SC2046
-  make_zip "$packages/Quelmo-$version-$arch.zip" "$dir" Quelmo.exe ReadMe.txt ReadMe.zh-CN.txt Changes.txt \
-    $(advanced_settings "$PWD" | while read -r _ _ file _; do echo "$file.reg"; done)
+  # shellcheck disable=SC2086
+  make_zip "$packages/Quelmo-$version-$arch.zip" "$dir" Quelmo.exe ReadMe.txt ReadMe.zh-CN.txt Changes.txt $reg_files
 done
 
 mkdir -p "$stage/debug/win64" "$stage/debug/win32"

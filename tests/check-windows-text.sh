@@ -3,28 +3,40 @@
 # Regedit: each .txt UTF-8 with a byte order mark, each .reg UTF-16 LE with one
 # (as Regedit writes them); valid in that encoding, with no second mark, every
 # line ended by CRLF and no @PLACEHOLDER@ left. A .reg starts with Regedit's
-# header line and names the program's settings key, and sets the one value of
-# the advanced setting (app/SettingsTable.h) it is named for to the number the
-# table gives it ("-on" 1, "-off" 0); every file the table names is there.
+# header line and names the program's settings key, and sets one value: the one
+# listed below for its file, to the number listed; every file listed is there.
 # Usage: check-windows-text.sh DIR                 the files staged in DIR
-#        check-windows-text.sh --stage SOURCE_DIR  stages them first, as scripts/package.sh does
+#        check-windows-text.sh --stage SOURCE_DIR LIST_REG_FILES
+#                                                  stages them first, as scripts/package.sh does
 set -eu
-[ $# -ge 1 ] || { echo "usage: check-windows-text.sh DIR | --stage SOURCE_DIR" >&2; exit 2; }
+usage() { echo "usage: check-windows-text.sh DIR | --stage SOURCE_DIR LIST_REG_FILES" >&2; exit 2; }
+[ $# -ge 1 ] || usage
 export LC_ALL=C
-here=$(cd "$(dirname "$0")/.." && pwd)
-. "$here/scripts/lib/advanced-settings.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/quelmo-text.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 if [ "$1" = --stage ]; then
+  [ $# -eq 3 ] || usage
   source_dir=$2
   version=$(sed -n 's/^project(Quelmo VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
   dir=$work/stage
   mkdir "$dir"
-  "$source_dir/scripts/lib/stage-texts.sh" "$source_dir" "$version" win64 "$dir"
+  "$source_dir/scripts/lib/stage-texts.sh" "$source_dir" "$version" win64 "$dir" "$3"
 else
   dir=$1
 fi
+
+# Each .reg file a zip carries: FILE NAME VALUE. Written out here, not read from
+# the sources, so that a file setting the wrong number fails.
+reg_files='keep-awake-on Awake 1
+keep-awake-off Awake 0
+off-at-lock-on OffAtLock 1
+off-at-lock-off OffAtLock 0
+stay-off-on StayOff 1
+stay-off-off StayOff 0
+blank-all Blank 1
+blank-others Blank 2
+blank-off Blank 0'
 
 cr=$(printf '\r')
 bom=$(printf '\357\273\277')
@@ -59,8 +71,8 @@ check_reg() {
   [ "$(head -n 1 "$text")" = "Windows Registry Editor Version 5.00$cr" ] || bad "$1" "no Regedit header line"
   grep -qxF "$key$cr" "$text" || bad "$1" "not for the key $key"
   file=$(basename "$1" .reg)
-  entry=$(advanced_settings "$here" | awk -v file="$file" '$3 == file { print $1, $4 }')
-  [ -n "$entry" ] || { bad "$1" "no advanced setting has this file"; return 0; }
+  entry=$(printf '%s\n' "$reg_files" | awk -v file="$file" '$1 == file { print $2, $3 }')
+  [ -n "$entry" ] || { bad "$1" "not a file the zips carry"; return 0; }
   name=${entry% *}
   value=$(printf '%08x' "${entry#* }")
   [ "$(grep -c '^"' "$text")" -eq 1 ] || bad "$1" "sets more or fewer values than one"
@@ -75,7 +87,7 @@ for file in "$dir"/*; do
   esac
 done
 [ "$txt" -gt 0 ] && [ "$reg" -gt 0 ] || bad "$dir" "no .txt or no .reg files to check"
-for file in $(advanced_settings "$here" | awk '{ print $3 }'); do
+for file in $(printf '%s\n' "$reg_files" | awk '{ print $1 }'); do
   [ -f "$dir/$file.reg" ] || bad "$dir" "no $file.reg"
 done
 [ "$faults" -eq 0 ] || exit 1

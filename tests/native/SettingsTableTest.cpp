@@ -1,15 +1,12 @@
 // The table of stored settings: each named once, and the advanced ones, which
-// have no box, as the staging script finds them for their .reg files, one a value.
+// have no box, with a .reg file for each value, as the staging reads them.
 
 #include "app/SettingsTable.h"
+#include "tools/RegFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,25 +18,6 @@ std::string Narrow(const wchar_t* text)
     for (; *text; ++text)
         narrow += static_cast<char>(*text);
     return narrow;
-}
-
-struct RegFile {
-    std::string name;  // without ".reg"
-    std::string value;
-};
-
-// The files the table names for an advanced setting, in order.
-std::vector<RegFile> RegFilesOf(const Setting& setting)
-{
-    std::vector<RegFile> files;
-    std::istringstream values(setting.regValues ? setting.regValues : "on=1 off=0");
-    std::string entry;
-    while (values >> entry) {
-        const std::size_t equals = entry.find('=');
-        files.push_back({std::string(setting.regFiles) + "-" + entry.substr(0, equals),
-                         equals == std::string::npos ? "" : entry.substr(equals + 1)});
-    }
-    return files;
 }
 
 TEST(SettingsTableTest, EachValueIsNamedOnceAndEachAdvancedOneIsANumberWithAFileForEachValue)
@@ -68,29 +46,6 @@ TEST(SettingsTableTest, EachValueIsNamedOnceAndEachAdvancedOneIsANumberWithAFile
             }
         }
     }
-}
-
-// What scripts/lib/stage-texts.sh writes a pair of .reg files for.
-std::string ListedByTheStagingScript()
-{
-    const std::string command = ". '" QUELMO_SOURCE_DIR "/scripts/lib/advanced-settings.sh' && advanced_settings '" QUELMO_SOURCE_DIR "'";
-    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
-    std::string output;
-    std::array<char, 256> chunk{};
-    while (pipe && std::fgets(chunk.data(), static_cast<int>(chunk.size()), pipe.get()))
-        output += chunk.data();
-    return output;
-}
-
-TEST(SettingsTableTest, TheStagingScriptFindsEveryAdvancedSettingOfTheTable)
-{
-    std::string expected;
-    for (const Setting* setting : kSettings) {
-        if (setting->regFiles)
-            for (const RegFile& file : RegFilesOf(*setting))
-                expected += Narrow(setting->name) + " " + Narrow(setting->section) + " " + file.name + " " + file.value + "\n";
-    }
-    EXPECT_EQ(ListedByTheStagingScript(), expected);
 }
 
 }  // namespace
