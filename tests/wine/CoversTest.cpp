@@ -248,7 +248,7 @@ TEST_F(CoversTest, TheCommandThatLiftsThemDropsARunStillWaiting)
     EXPECT_EQ(Covered(), std::vector<Area>{kLeft});
 }
 
-TEST_F(CoversTest, ALockASleepTheSessionsEndAndTheExitLiftThem)
+TEST_F(CoversTest, ALockASleepTheDisplaysOffReportTheConsoleLostTheSessionsEndAndTheExitLiftThem)
 {
     const struct {
         const char* name;
@@ -256,6 +256,11 @@ TEST_F(CoversTest, ALockASleepTheSessionsEndAndTheExitLiftThem)
     } cases[] = {
         {"a lock", [this] { ::SendMessageW(Window(), WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0); }},
         {"a sleep", [this] { ::SendMessageW(Window(), WM_POWERBROADCAST, PBT_APMSUSPEND, 0); }},
+        // A lid closed or the power button: the sleep that may follow ends the
+        // display request, and the user would wake to the covers.
+        {"the display's off report", [this] { ReportDisplay(kDisplayOff); }},
+        {"another user's session on the console",
+         [this] { ::SendMessageW(Window(), WM_WTSSESSION_CHANGE, WTS_CONSOLE_DISCONNECT, 0); }},
         {"the session's end", [this] { ::SendMessageW(Window(), WM_ENDSESSION, TRUE, 0); }},
         {"the exit",
          [this] {

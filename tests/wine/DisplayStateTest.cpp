@@ -95,6 +95,36 @@ TEST_F(DisplayStatePartTest, WhatIsNoReportOfASettingChangesNothing)
     EXPECT_TRUE(display.IsOff());
 }
 
+TEST_F(DisplayStatePartTest, TheSleepAndTheWakeAreAskedForWhereWindowsHasThatRegistration)
+{
+    // A Modern Standby PC reports them to no window without one.
+    const struct {
+        const char* name;
+        BOOL result;
+        DWORD error;
+        std::vector<std::string> traced;
+        size_t unregistered;
+    } cases[] = {
+        {"Windows 8 and later", TRUE, 0, {}, 1},
+        {"Windows 7, which has none and reports them anyway", FALSE, ERROR_PROC_NOT_FOUND, {}, 0},
+        {"refused", FALSE, ERROR_ACCESS_DENIED, {"RegisterSuspendResumeNotification"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services = RecordingServices();
+        services.registerSuspendResumeResult = c.result;
+        services.suspendResumeError = c.error;
+        CDisplayState part(app);
+        part.Register(window.get());
+        EXPECT_EQ(services.CallsStartingWith(L"RegisterSuspendResume"),
+                  std::vector<std::wstring>{L"RegisterSuspendResume " + HandleText(window.get())});
+        EXPECT_EQ(services.tracedCalls, c.traced);
+        part.Release();
+        part.Release();
+        EXPECT_EQ(services.CallsStartingWith(L"UnregisterSuspendResume").size(), c.unregistered);
+    }
+}
+
 TEST_F(DisplayStatePartTest, ARefusedRegistrationLeavesATraceAndTheStateNotKnown)
 {
     services.registerDisplayStateResult = FALSE;
@@ -125,6 +155,9 @@ TEST_F(DisplayStateTest, TheWindowFollowsTheDisplayFromStartToExitWithOneRegistr
     dialog->DestroyWindow();
     EXPECT_EQ(services.CallsStartingWith(L"UnregisterPowerNotification"),
               std::vector<std::wstring>{UnregisterDisplayCall(window)});
+    EXPECT_EQ(services.CallsStartingWith({L"RegisterSuspendResume", L"UnregisterSuspendResume"}),
+              (std::vector<std::wstring>{L"RegisterSuspendResume " + HandleText(window),
+                                         L"UnregisterSuspendResume " + HandleText(window)}));
     CloseDialog();
 }
 

@@ -335,13 +335,17 @@ TEST_F(DisplayTimeoutPartTest, ARecordLeftByAKilledRunIsPutBackAndNeverWrittenOv
 class DisplayTimeoutTest : public QuelmoTest {
 protected:
     void Lock() { ::SendMessageW(Window(), WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 1); }
-    enum class Event { Wake, UserWake, Unlock, Exit, SessionEnd };
+    enum class Event { Wake, UserWake, Unlock, ConsoleDisconnect, RemoteConnect, Exit, SessionEnd };
     void Happen(Event event)
     {
         switch (event) {
         case Event::Wake: ::SendMessageW(Window(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0); break;
         case Event::UserWake: ::SendMessageW(Window(), WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0); break;
         case Event::Unlock: ::SendMessageW(Window(), WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 1); break;
+        case Event::ConsoleDisconnect:
+            ::SendMessageW(Window(), WM_WTSSESSION_CHANGE, WTS_CONSOLE_DISCONNECT, 1);
+            break;
+        case Event::RemoteConnect: ::SendMessageW(Window(), WM_WTSSESSION_CHANGE, WTS_REMOTE_CONNECT, 1); break;
         case Event::Exit:
             Command(ID_TRAY_EXIT);
             RunModalLoop();
@@ -418,6 +422,24 @@ TEST_F(DisplayTimeoutTest, WithNoRequestHeldTheCommandSwitchesOffAsBefore)
     }
 }
 
+TEST_F(DisplayTimeoutTest, ACommandWhileTheDisplayIsReportedOffNeverShortensWithNoBound)
+{
+    SetProfileDword(L"Awake", 1);
+    services.modernStandby = true;
+    OpenDialog();
+    SwitchOff();
+    ReportDisplay(kDisplayOff);
+    ASSERT_EQ(services.schemeValues, kUserValues);
+    // A second run queued behind the first, or StayOff's before a late "on": the
+    // "off" report it would wait for has come already.
+    services.calls.clear();
+    SwitchOff();
+    EXPECT_EQ(SchemeCalls(services), Calls{});
+    EXPECT_EQ(services.schemeValues, kUserValues);
+    EXPECT_EQ(services.CallsStartingWith(L"MonitorOff").size(), 1u) << "dark already, as without Awake";
+    CloseDialog();
+}
+
 TEST_F(DisplayTimeoutTest, AtALockToo)
 {
     SetProfileDword(L"Awake", 1);
@@ -441,6 +463,9 @@ TEST_F(DisplayTimeoutTest, PutBackAtAWakeAnUnlockTheExitAndTheSessionsEnd)
         {"wake", Event::Wake, false},
         {"wake by the user", Event::UserWake, false},
         {"unlock", Event::Unlock, false},
+        // The scheme is the machine's: the next user's sign-in must not get a second.
+        {"another user's session on the console", Event::ConsoleDisconnect, false},
+        {"this session taken over by Remote Desktop", Event::RemoteConnect, false},
         {"exit", Event::Exit, true},
         {"session end", Event::SessionEnd, true},
     };
