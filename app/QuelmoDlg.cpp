@@ -133,8 +133,8 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
     case WM_INPUT:
         m_episode.OnInput(lParam);
         break;  // the default handling cleans up after it
-    case CCovers::kClickMessage:
-        m_episode.OnCoverClick();
+    case CCovers::kReportMessage:
+        m_episode.OnCoverReport(wParam);
         return true;
     case WM_QUERYENDSESSION:
         // Nothing to save: the session may end.

@@ -78,7 +78,8 @@ public:
     void OnSessionChange(WPARAM event);
     void OnInput(LPARAM input);
     void OnDisplayChange() { On(DarkEvent::DisplayChange); }
-    void OnCoverClick() { On(DarkEvent::CoverClick); }
+    // What the covers reported (CCovers::kReportMessage).
+    void OnCoverReport(WPARAM what) { On(what == CCovers::kPerson ? DarkEvent::Person : DarkEvent::CoverClick); }
     // Windows may end the process once this returns, and takes the
     // registrations with the session.
     void OnSessionEnd() { On(DarkEvent::SessionEnd); }

@@ -15,6 +15,8 @@ struct ScreenBox {
 
 // One input event, as the rule reads it.
 struct WatchedInput {
+    bool mouse = false;        // a mouse's, not a keyboard's
+    unsigned buttons = 0;      // a mouse event's RI_MOUSE_* flags: its buttons and wheels
     bool pointerOnly = false;  // a mouse event with no button and no wheel
     bool absolute = false;     // its position is absolute (a tablet), not a move
     long dx = 0, dy = 0;       // a relative move's own numbers, in the mouse's counts

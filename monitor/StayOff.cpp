@@ -18,6 +18,8 @@ WatchedInput ToWatched(const RawInputEvent* event)
 {
     WatchedInput input;
     if (event) {
+        input.mouse = event->kind == RawInputEvent::Kind::Mouse;
+        input.buttons = input.mouse ? event->buttonFlags : 0u;
         input.pointerOnly = event->kind == RawInputEvent::Kind::Mouse && event->buttonFlags == 0;
         input.absolute = event->absolute;
         input.dx = event->dx;
@@ -56,8 +58,8 @@ bool CStayOff::OnInput(const WatchedInput& input, long cursorX, long cursorY, DW
 {
     if (!m_watching)
         return true;
-    // The first event after the input the display came on with: every event
-    // queued before the report has been read.
+    // The first event after the input the display came on with, by the event's
+    // own time: every event queued before the report has been read.
     if (m_inputAtOn && static_cast<LONG>(time - m_inputAtOn) > 0) {
         if (UnseenAtOn())
             return false;
@@ -65,10 +67,8 @@ bool CStayOff::OnInput(const WatchedInput& input, long cursorX, long cursorY, DW
     }
     if (m_rule.IsPerson(input, cursorX, cursorY))
         return false;
-    // A nudge wakes the display. Its own time, not this moment's: input that
-    // came while it waited in the queue is not this one.
-    if (static_cast<LONG>(time - m_seenUpTo) > 0)
-        m_seenUpTo = time;
+    // A nudge wakes the display.
+    m_seenUpTo = static_cast<DWORD>(m_app.Services().TickCount());
     if (Woke(true))
         WaitForQuiet();
     return true;

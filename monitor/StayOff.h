@@ -62,7 +62,7 @@ private:
     bool m_watching = false;
     CNudgeRule m_rule;
     DWORD m_offAt = 0;     // the tick of the last switch-off
-    DWORD m_seenUpTo = 0;  // the time of the last input event the watch has placed
+    DWORD m_seenUpTo = 0;  // the tick at which the watch last placed an input event
     // The session's last input when the display came on, to be placed once the
     // events queued before the report have been read: 0 when nothing waits.
     DWORD m_inputAtOn = 0;

@@ -24,6 +24,11 @@ struct RawInputEvent {
     DWORD time = 0;
 };
 
+// A monitor's device name, NUL-terminated.
+struct MonitorName {
+    wchar_t device[32];
+};
+
 class ISystemServices {
 public:
     virtual ~ISystemServices() = default;
@@ -140,8 +145,10 @@ public:
     virtual UINT SystemDpi() = 0;
 
     // The monitors' rectangles, in virtual-screen coordinates, at most capacity of
-    // them; their number, 0 when they cannot be had.
-    virtual UINT MonitorRects(RECT* rects, UINT capacity) = 0;
+    // them, and when names is given each one's device name (\\.\DISPLAY1),
+    // which stays the monitor's when the layout changes; their number, 0 when
+    // they cannot be had.
+    virtual UINT MonitorRects(RECT* rects, UINT capacity, MonitorName* names = nullptr) = 0;
     // A hidden window of the class over the area: topmost, never activated, no
     // taskbar button, and left out of screen captures where Windows can do that.
     virtual HWND CreateCoverWindow(const wchar_t* className, HINSTANCE instance, const RECT& area) = 0;
@@ -206,7 +213,7 @@ public:
     bool ReadRawInput(LPARAM handle, RawInputEvent& event) override;
     DWORD LastInputTick() override;
     UINT SystemDpi() override;
-    UINT MonitorRects(RECT* rects, UINT capacity) override;
+    UINT MonitorRects(RECT* rects, UINT capacity, MonitorName* names = nullptr) override;
     HWND CreateCoverWindow(const wchar_t* className, HINSTANCE instance, const RECT& area) override;
     void PutOnTop(HWND window) override;
     void TraceFailure(const char* call, DWORD error) override;

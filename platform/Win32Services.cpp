@@ -5,6 +5,8 @@
 #include <powrprof.h>
 #include <wtsapi32.h>
 
+#include <iterator>
+
 BOOL Win32Services::StartTimer(HWND window, UINT_PTR id, UINT milliseconds)
 {
     return ::SetTimer(window, id, milliseconds, nullptr) != 0;
@@ -368,23 +370,32 @@ UINT Win32Services::SystemDpi()
 namespace {
 struct MonitorList {
     RECT* rects;
+    MonitorName* names;
     UINT capacity;
     UINT count;
 };
 
-BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT area, LPARAM list)
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT area, LPARAM list)
 {
     auto& monitors = *reinterpret_cast<MonitorList*>(list);
     if (monitors.count == monitors.capacity)
         return FALSE;
+    if (monitors.names) {
+        MONITORINFOEXW info{};
+        info.cbSize = sizeof info;
+        MonitorName& name = monitors.names[monitors.count];
+        name.device[0] = L'\0';
+        if (::GetMonitorInfoW(monitor, &info))
+            ::lstrcpynW(name.device, info.szDevice, static_cast<int>(std::size(name.device)));
+    }
     monitors.rects[monitors.count++] = *area;
     return TRUE;
 }
 }  // namespace
 
-UINT Win32Services::MonitorRects(RECT* rects, UINT capacity)
+UINT Win32Services::MonitorRects(RECT* rects, UINT capacity, MonitorName* names)
 {
-    MonitorList list{rects, capacity, 0};
+    MonitorList list{rects, names, capacity, 0};
     ::EnumDisplayMonitors(nullptr, nullptr, &AddMonitor, reinterpret_cast<LPARAM>(&list));
     return list.count;
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr LPARAM kNudge = 1, kKey = 2, kButton = 3, kWheel = 4, kUnreadable = 6;
+constexpr LPARAM kNudge = 1, kKey = 2, kButton = 3, kWheel = 4, kUnreadable = 6, kButtonUp = 7;
 
 // Left, top, right, bottom: compared as a tuple.
 using Area = std::vector<long>;
@@ -66,6 +66,16 @@ std::vector<Area> Covered()
 
 const Area kLeft = {-1280, -200, 0, 824}, kMiddle = {0, 0, 1920, 1080}, kRight = {1920, -300, 3000, 1620};
 
+// A click on a window as Windows delivers it: the press, then the release to
+// the window that has the capture.
+void Click(HWND window, UINT down, WPARAM button)
+{
+    ::SendMessageW(window, down, button, 0);
+    const HWND captured = ::GetCapture();
+    EXPECT_EQ(captured, window) << "the release would reach the window beneath";
+    ::SendMessageW(captured ? captured : window, down + 1, 0, 0);
+}
+
 class CoversTest : public QuelmoTest {
 protected:
     void SetUp() override
@@ -74,7 +84,8 @@ protected:
         services.rawInputs = {{kNudge, {RawInputEvent::Kind::Mouse, 0}},
                               {kKey, {RawInputEvent::Kind::Keyboard, 0}},
                               {kButton, {RawInputEvent::Kind::Mouse, RI_MOUSE_LEFT_BUTTON_DOWN}},
-                              {kWheel, {RawInputEvent::Kind::Mouse, RI_MOUSE_WHEEL}}};
+                              {kWheel, {RawInputEvent::Kind::Mouse, RI_MOUSE_WHEEL}},
+                              {kButtonUp, {RawInputEvent::Kind::Mouse, RI_MOUSE_LEFT_BUTTON_UP}}};
         Monitors({kLeft, kMiddle});
         PointAt(100, 100);
     }
@@ -157,18 +168,25 @@ TEST_F(CoversTest, EveryMonitorOrAllButThePointersIsCoveredWithTheDisplayKeptOnA
 
 TEST_F(CoversTest, OverEveryMonitorAPersonLiftsThemAndANudgeDoesNot)
 {
+    // Off every cover, as over Start or a toast, which stay above them.
+    constexpr POINT kUncovered = {5000, 5000};
     const struct {
         const char* name;
-        LPARAM input;
+        std::vector<LPARAM> inputs;
         POINT pointerAfter;
         bool lifts;
     } cases[] = {
-        {"a nudge", kNudge, {103, 98}, false},
-        {"a move across the screen", kNudge, {900, 600}, true},
-        {"a key", kKey, {100, 100}, true},
-        {"a button", kButton, {100, 100}, true},
-        {"a wheel", kWheel, {100, 100}, true},
-        {"input it cannot place", kUnreadable, {100, 100}, true},
+        {"a nudge", {kNudge}, {103, 98}, false},
+        {"a move across the screen", {kNudge}, {900, 600}, true},
+        {"a key", {kKey}, {100, 100}, true},
+        {"a wheel", {kWheel}, {100, 100}, true},
+        {"input it cannot place", {kUnreadable}, {100, 100}, true},
+        // A click lifts them at its release, so that nothing sees the button go up.
+        {"a button held", {kButton}, kUncovered, false},
+        {"a click", {kButton, kButtonUp}, kUncovered, true},
+        {"the release of a press before they came", {kButtonUp}, kUncovered, false},
+        // Over a cover it is the cover's, which has the capture (below).
+        {"a click over a cover", {kButton, kButtonUp}, {100, 100}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,7 +195,8 @@ TEST_F(CoversTest, OverEveryMonitorAPersonLiftsThemAndANudgeDoesNot)
         ASSERT_EQ(Covered().size(), 2u);
         services.calls.clear();
         PointAt(c.pointerAfter.x, c.pointerAfter.y);
-        Input(c.input);
+        for (const LPARAM input : c.inputs)
+            Input(input);
         if (c.lifts) {
             ExpectLifted();
             EXPECT_EQ(RawInput(), std::vector<std::wstring>{L"UnregisterRawInput"});
@@ -193,6 +212,57 @@ TEST_F(CoversTest, OverEveryMonitorAPersonLiftsThemAndANudgeDoesNot)
     }
 }
 
+TEST_F(CoversTest, OverEveryMonitorTheirOwnMouseMovesAreReadByTheRuleToo)
+{
+    // Raw input may not reach a program in the background while an elevated
+    // window or Start is in front; the pointer still moves over the covers.
+    const struct {
+        const char* name;
+        POINT to;  // in the cover's own coordinates, the left one's at (-1280, -200)
+        bool lifts;
+    } cases[] = {{"a nudge", {1382, 302}, false}, {"a real move", {1600, 500}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PointAt(100, 100);
+        CoverWith(1);
+        services.calls.clear();
+        HWND left = nullptr;
+        for (const HWND cover : Covers()) {
+            RECT rect{};
+            if (::GetWindowRect(cover, &rect) && AreaOf(rect) == kLeft)
+                left = cover;
+        }
+        ASSERT_NE(left, nullptr);
+        ::SendMessageW(left, WM_MOUSEMOVE, 0, MAKELPARAM(c.to.x, c.to.y));
+        Pump();
+        if (c.lifts)
+            ExpectLifted();
+        else
+            EXPECT_EQ(Covered().size(), 2u);
+        CloseDialog();
+    }
+}
+
+TEST_F(CoversTest, CoversThatCannotBeLaidLeaveTheDisplaySwitchedOffAsWithoutBlank)
+{
+    services.coverWindowsFail = true;
+    for (const DWORD blank : {1u, 2u}) {
+        SCOPED_TRACE(blank);
+        services.tracedCalls.clear();
+        services.tracedNotes.clear();
+        CoverWith(blank);
+        EXPECT_EQ(Covers(), std::vector<HWND>{});
+        EXPECT_EQ(services.CallsStartingWith(L"MonitorOff"), std::vector<std::wstring>{MonitorOffCall(Window())})
+            << "the hot key would seem dead";
+        EXPECT_EQ(services.tracedNotes, std::vector<std::string>{"Blank: no covers; switched off"});
+        EXPECT_FALSE(services.tracedCalls.empty());
+        EXPECT_EQ(services.openPowerRequests, 0);
+        EXPECT_EQ(services.CallsStartingWith(L"RegisterRawInput").size(),
+                  services.CallsStartingWith(L"UnregisterRawInput").size());
+        CloseDialog();
+    }
+}
+
 TEST_F(CoversTest, OverAllButThePointersMonitorAClickOnACoverOrTheCommandLiftsThemAtOnceAndTheUsersInputDoesNot)
 {
     const struct {
@@ -204,8 +274,17 @@ TEST_F(CoversTest, OverAllButThePointersMonitorAClickOnACoverOrTheCommandLiftsTh
         {"a move across the screen", [this] { PointAt(-600, 300); Input(kNudge); }, false},
         {"a button on the pointer's monitor", [this] { Input(kButton); }, false},
         {"the pointer over a cover", [] { ::SendMessageW(Covers().at(0), WM_MOUSEMOVE, 0, 0); }, false},
-        {"a left click on a cover", [] { ::SendMessageW(Covers().at(0), WM_LBUTTONDOWN, MK_LBUTTON, 0); }, true},
-        {"a right click on a cover", [] { ::SendMessageW(Covers().at(0), WM_RBUTTONDOWN, MK_RBUTTON, 0); }, true},
+        {"a left button held on a cover", [] { ::SendMessageW(Covers().at(0), WM_LBUTTONDOWN, MK_LBUTTON, 0); },
+         false},
+        {"a left click on a cover", [] { Click(Covers().at(0), WM_LBUTTONDOWN, MK_LBUTTON); }, true},
+        // A touch's press and hold comes as a right click: no context menu beneath.
+        {"a right click on a cover", [] { Click(Covers().at(0), WM_RBUTTONDOWN, MK_RBUTTON); }, true},
+        {"a right click with the left held", [] {
+             ::SendMessageW(Covers().at(0), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+             ::SendMessageW(Covers().at(0), WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, 0);
+             ::SendMessageW(Covers().at(0), WM_RBUTTONUP, MK_LBUTTON, 0);
+         }, false},
+        {"a release with no press on a cover", [] { ::SendMessageW(Covers().at(0), WM_LBUTTONUP, 0, 0); }, false},
         {"the hot key", [this] { ::SendMessageW(Window(), WM_HOTKEY, 0, MAKELPARAM(MOD_ALT, 'E')); }, true},
         {"the tray menu's command", [this] { Command(ID_TRAY_MONITOR_OFF); }, true},
     };
@@ -442,34 +521,77 @@ TEST_F(CoversTest, AnotherWindowTakingTheTopmostPlaceHasTheCoversPutOnTopAgain)
 {
     // What Windows reports as another window comes to the front or is shown;
     // Wine reports neither, so the test does, as NotifyWinEvent lets a program.
+    // The covered monitor is the left one; the pointer's, the middle one, is lit.
     const struct {
         const char* name;
         DWORD event;
         LONG object;
-        bool putOnTop;
+        int x;  // where the other window is
+        bool putOnTop, lifted;
     } cases[] = {
-        {"in front", EVENT_SYSTEM_FOREGROUND, OBJID_WINDOW, true},
-        {"shown", EVENT_OBJECT_SHOW, OBJID_WINDOW, true},
-        {"a caret shown", EVENT_OBJECT_SHOW, OBJID_CARET, false},
+        {"in front on the lit monitor", EVENT_SYSTEM_FOREGROUND, OBJID_WINDOW, 100, true, false},
+        // Alt+Tab or the taskbar: the user has gone to the covered monitor.
+        {"in front under a cover", EVENT_SYSTEM_FOREGROUND, OBJID_WINDOW, -1000, false, true},
+        {"shown over a cover", EVENT_OBJECT_SHOW, OBJID_WINDOW, -1000, true, false},
+        {"shown on the lit monitor", EVENT_OBJECT_SHOW, OBJID_WINDOW, 100, false, false},
+        {"a caret shown", EVENT_OBJECT_SHOW, OBJID_CARET, -1000, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CoverWith(2);
         ASSERT_EQ(Covered(), std::vector<Area>{kLeft});
         TestWindow other;
-        ::SetWindowPos(other.get(), HWND_TOPMOST, -1000, 0, 200, 200, SWP_SHOWWINDOW);
+        ::SetWindowPos(other.get(), HWND_TOPMOST, c.x, 0, 200, 200, SWP_SHOWWINDOW);
         ASSERT_EQ(::GetWindow(other.get(), GW_HWNDPREV), nullptr) << "not above the cover";
         services.calls.clear();
         ::NotifyWinEvent(c.event, other.get(), c.object, CHILDID_SELF);
         Pump();
         EXPECT_EQ(services.CallsStartingWith(L"OnTop").size(), c.putOnTop ? 1u : 0u);
-        EXPECT_EQ(::GetWindow(other.get(), GW_HWNDPREV), c.putOnTop ? Covers().at(0) : nullptr);
+        if (c.lifted) {
+            ExpectLifted();
+        } else {
+            ASSERT_EQ(Covers().size(), 1u);
+            EXPECT_EQ(::GetWindow(other.get(), GW_HWNDPREV), c.putOnTop ? Covers().at(0) : nullptr);
+        }
         CloseDialog();
         // Lifted, nothing is put on top.
         ::NotifyWinEvent(c.event, other.get(), c.object, CHILDID_SELF);
         Pump();
         EXPECT_EQ(services.CallsStartingWith(L"OnTop").size(), c.putOnTop ? 1u : 0u);
     }
+}
+
+TEST_F(CoversTest, OverAllButOneTheMonitorLeftLitIsTheFrontWindowsAndStaysLitWhenTheLayoutChanges)
+{
+    Monitors({kLeft, kMiddle});
+    services.monitorNames = {L"\\\\.\\DISPLAY1", L"\\\\.\\DISPLAY2"};
+    // The user types in a window on the left monitor, the pointer parked on the middle one.
+    OpenDialog();
+    TestWindow typing;
+    ::SetWindowPos(typing.get(), nullptr, -900, 100, 400, 300, SWP_SHOWWINDOW | SWP_NOZORDER);
+    ::SetForegroundWindow(typing.get());
+    ASSERT_EQ(::GetForegroundWindow(), typing.get());
+    PointAt(100, 100);
+    CoverWith(2);
+    EXPECT_EQ(Covered(), std::vector<Area>{kMiddle}) << "the keys would go into a black monitor";
+
+    // The pointer wanders onto the black monitor as a TV wakes and the layout
+    // changes: the working one stays lit, found by its name where it is now.
+    PointAt(500, 500);
+    const Area leftMoved = {1920, 0, 3200, 1024};
+    Monitors({kMiddle, leftMoved});
+    services.monitorNames = {L"\\\\.\\DISPLAY2", L"\\\\.\\DISPLAY1"};
+    ::SendMessageW(Window(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080));
+    EXPECT_EQ(Covered(), std::vector<Area>{kMiddle});
+    CloseDialog();
+
+    // In front, this program's own window, or one not shown: the pointer's.
+    Monitors({kLeft, kMiddle});
+    OpenDialog();
+    ::ShowWindow(typing.get(), SW_HIDE);
+    CoverWith(2);
+    EXPECT_EQ(Covered(), std::vector<Area>{kLeft});
+    CloseDialog();
 }
 
 }  // namespace

@@ -349,14 +349,22 @@ bool RecordingServices::ReadRawInput(LPARAM handle, RawInputEvent& event)
     return true;
 }
 
-UINT RecordingServices::MonitorRects(RECT* rects, UINT capacity)
+UINT RecordingServices::MonitorRects(RECT* rects, UINT capacity, MonitorName* names)
 {
     calls.push_back(L"Monitors");
     if (!monitors)
-        return Win32Services().MonitorRects(rects, capacity);
+        return Win32Services().MonitorRects(rects, capacity, names);
     UINT count = 0;
-    for (; count < monitors->size() && count < capacity; ++count)
-        rects[count] = (*monitors)[count];
+    for (; count < monitors->size() && count < capacity; ++count) {
+        const RECT& rect = (*monitors)[count];
+        rects[count] = rect;
+        if (names) {
+            const std::wstring name = count < monitorNames.size()
+                                          ? monitorNames[count]
+                                          : L"\\\\.\\AT" + std::to_wstring(rect.left) + L"," + std::to_wstring(rect.top);
+            ::lstrcpynW(names[count].device, name.c_str(), 32);
+        }
+    }
     return count;
 }
 
@@ -364,6 +372,10 @@ HWND RecordingServices::CreateCoverWindow(const wchar_t* className, HINSTANCE in
 {
     calls.push_back(L"Cover " + std::to_wstring(area.left) + L" " + std::to_wstring(area.top) + L" " +
                     std::to_wstring(area.right) + L" " + std::to_wstring(area.bottom));
+    if (coverWindowsFail) {
+        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     return Win32Services().CreateCoverWindow(className, instance, area);
 }
 

@@ -97,6 +97,11 @@ public:
     UINT systemDpi = 96;
     // The monitors: the real ones unless scripted.
     std::optional<std::vector<RECT>> monitors;
+    // Their device names, in the same order; where none is scripted, one made
+    // of the monitor's place.
+    std::vector<std::wstring> monitorNames;
+    // true: no cover window can be made (ERROR_NOT_ENOUGH_MEMORY).
+    bool coverWindowsFail = false;
     // The notes traced.
     std::vector<std::string> tracedNotes;
     // The power scheme: whether the PC is a Modern Standby one, the active scheme
@@ -169,7 +174,7 @@ public:
     bool ReadRawInput(LPARAM handle, RawInputEvent& event) override;
     DWORD LastInputTick() override { return lastInputTick; }
     UINT SystemDpi() override { return systemDpi; }
-    UINT MonitorRects(RECT* rects, UINT capacity) override;
+    UINT MonitorRects(RECT* rects, UINT capacity, MonitorName* names = nullptr) override;
     // Real windows, recorded as "Cover LEFT TOP RIGHT BOTTOM", and destroyed by their owner.
     HWND CreateCoverWindow(const wchar_t* className, HINSTANCE instance, const RECT& area) override;
     void PutOnTop(HWND window) override;
