@@ -4,8 +4,8 @@
 // system DLLs the program uses, are planted beside a copy of it, each leaving
 // a mark when anything loads it; none may be loaded across a start with the
 // settings window, a lock with "OffAtLock" and a display-off command, both
-// with "Awake", and the end. The common controls stand for the static imports: the
-// manifest binds them to the side-by-side copy.
+// with "Awake", and the end. The common controls stand for the static
+// imports: the manifest binds them to the side-by-side copy.
 //
 // uxtheme, which the common controls load by name later, cannot be planted
 // so: Wine's user32 loads it by name as it starts, before any code of the
