@@ -2,6 +2,8 @@
 // The calls whose effects leave the program or take time. The program uses
 // the real ones; tests put a recording double in their place.
 
+#include "platform/SystemLibrary.h"
+
 #include <windows.h>
 #include <shellapi.h>
 
@@ -218,5 +220,11 @@ public:
     void PutOnTop(HWND window) override;
     void TraceFailure(const char* call, DWORD error) override;
     void TraceNote(const char* text) override;
+
+private:
+    // Neither is a KnownDLL: never imported, each loaded from the system folder
+    // by the first call that needs it.
+    CSystemLibrary m_wtsapi{L"wtsapi32.dll"};
+    CSystemLibrary m_powrprof{L"powrprof.dll"};
 };
 

@@ -2,10 +2,20 @@
 
 #include "platform/Handles.h"
 
+// Declarations only: neither DLL is linked (see m_wtsapi and m_powrprof).
 #include <powrprof.h>
 #include <wtsapi32.h>
 
 #include <iterator>
+namespace {
+// What a call whose DLL or function is missing answers: the loader's error,
+// never ERROR_SUCCESS, after which a caller would read what was never written.
+DWORD MissingCallError()
+{
+    const DWORD error = ::GetLastError();
+    return error != ERROR_SUCCESS ? error : ERROR_PROC_NOT_FOUND;
+}
+}  // namespace
 
 BOOL Win32Services::StartTimer(HWND window, UINT_PTR id, UINT milliseconds)
 {
@@ -237,12 +247,16 @@ BOOL Win32Services::UnregisterSuspendResume(HPOWERNOTIFY registration)
 
 BOOL Win32Services::RegisterSessionNotification(HWND window)
 {
-    return ::WTSRegisterSessionNotification(window, NOTIFY_FOR_THIS_SESSION);
+    const auto registration =
+        m_wtsapi.Find<decltype(::WTSRegisterSessionNotification)>("WTSRegisterSessionNotification");
+    return registration && registration(window, NOTIFY_FOR_THIS_SESSION);
 }
 
 BOOL Win32Services::UnregisterSessionNotification(HWND window)
 {
-    return ::WTSUnRegisterSessionNotification(window);
+    const auto removal =
+        m_wtsapi.Find<decltype(::WTSUnRegisterSessionNotification)>("WTSUnRegisterSessionNotification");
+    return removal && removal(window);
 }
 
 bool Win32Services::IsWindows8OrLater()
@@ -259,8 +273,9 @@ bool Win32Services::IsWindows8OrLater()
 
 bool Win32Services::IsModernStandby()
 {
+    const auto capabilitiesOf = m_powrprof.Find<decltype(::GetPwrCapabilities)>("GetPwrCapabilities");
     SYSTEM_POWER_CAPABILITIES capabilities{};
-    if (!::GetPwrCapabilities(&capabilities))
+    if (!capabilitiesOf || !capabilitiesOf(&capabilities))
         return false;
     // AoAc, which MinGW's header still counts as spare: after Hiberboot and WakeAlarmPresent.
     const BOOLEAN& alwaysOnAlwaysConnected = capabilities.spare2[2];
@@ -269,24 +284,28 @@ bool Win32Services::IsModernStandby()
 
 DWORD Win32Services::GetActivePowerScheme(GUID** scheme)
 {
-    return ::PowerGetActiveScheme(nullptr, scheme);
+    const auto active = m_powrprof.Find<decltype(::PowerGetActiveScheme)>("PowerGetActiveScheme");
+    return active ? active(nullptr, scheme) : MissingCallError();
 }
 
 DWORD Win32Services::ReadPowerValue(const GUID* scheme, const GUID* setting, bool ac, DWORD* value)
 {
-    return (ac ? ::PowerReadACValueIndex : ::PowerReadDCValueIndex)(nullptr, scheme, &GUID_VIDEO_SUBGROUP, setting,
-                                                                    value);
+    const auto read =
+        m_powrprof.Find<decltype(::PowerReadACValueIndex)>(ac ? "PowerReadACValueIndex" : "PowerReadDCValueIndex");
+    return read ? read(nullptr, scheme, &GUID_VIDEO_SUBGROUP, setting, value) : MissingCallError();
 }
 
 DWORD Win32Services::WritePowerValue(const GUID* scheme, const GUID* setting, bool ac, DWORD value)
 {
-    return (ac ? ::PowerWriteACValueIndex : ::PowerWriteDCValueIndex)(nullptr, scheme, &GUID_VIDEO_SUBGROUP, setting,
-                                                                      value);
+    const auto write =
+        m_powrprof.Find<decltype(::PowerWriteACValueIndex)>(ac ? "PowerWriteACValueIndex" : "PowerWriteDCValueIndex");
+    return write ? write(nullptr, scheme, &GUID_VIDEO_SUBGROUP, setting, value) : MissingCallError();
 }
 
 DWORD Win32Services::SetActivePowerScheme(const GUID* scheme)
 {
-    return ::PowerSetActiveScheme(nullptr, scheme);
+    const auto activate = m_powrprof.Find<decltype(::PowerSetActiveScheme)>("PowerSetActiveScheme");
+    return activate ? activate(nullptr, scheme) : MissingCallError();
 }
 
 bool Win32Services::IsRemoteSession()

@@ -1,7 +1,8 @@
 // "Awake" on a Modern Standby PC, seen from outside: a powrprof.dll of the
-// test's own beside a copy of the program reports AoAc and keeps the scheme's
-// video values in a file, and says each call in the debug output, so that
-// Wine's relay trace shows its calls in order with the program's own. The
+// test's own in the system folder, where the program loads Windows' own from,
+// reports AoAc and keeps the scheme's video values in a file beside it, and
+// says each call in the debug output, so that Wine's relay trace shows its
+// calls in order with the program's own. The
 // request first, then the values read, set to a second and applied, with no
 // display-off command; put back after the bound (Wine reports no display
 // state), then the command; none of it with "Awake" 0; a refused write put back
@@ -22,6 +23,8 @@ const std::vector<DWORD> kUserValues = {600, 300, 60, 30};
 const std::vector<DWORD> kSeconds = {1, 1, 1, 1};
 constexpr wchar_t kOverrides[] = L"Software\\Wine\\AppDefaults\\Quelmo.exe\\DllOverrides";
 constexpr char kSaid[] = "powrprof: ";
+// Windows' own powrprof.dll while the test's stands in its place.
+constexpr wchar_t kSetAside[] = L".quelmo-aside";
 // Wine's power requests are not implemented: the execution state stands in.
 const std::vector<std::string> kRequest = {"GetPwrCapabilities", "PowerCreateRequest",
                                            "SetThreadExecutionState 80000001"};
@@ -47,44 +50,59 @@ std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> 
     return all;
 }
 
-std::wstring FolderOf(const std::wstring& path)
-{
-    return path.substr(0, path.find_last_of(L'\\') + 1);
-}
-
 class DisplayTimeoutE2eTest : public QuelmoE2eTest {
 protected:
     void SetUp() override
     {
         QuelmoE2eTest::SetUp();
-        wchar_t temp[MAX_PATH] = {};
-        ASSERT_GT(::GetTempPathW(MAX_PATH, temp), 0u);
-        m_folder = std::wstring(temp) + L"quelmo-scheme-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
-        ::CreateDirectoryW(m_folder.c_str(), nullptr);
-        wchar_t self[MAX_PATH] = {};
-        ASSERT_GT(::GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
-        const wchar_t* dll =
-            QuelmoRegistryView() == KEY_WOW64_32KEY ? L"fake-powrprof-x86.dll" : L"fake-powrprof-x64.dll";
-        ASSERT_TRUE(::CopyFileW((FolderOf(self) + dll).c_str(), (m_folder + L"powrprof.dll").c_str(), FALSE))
-            << "no " << ::testing::PrintToString(std::wstring(dll)) << " beside the test program";
-        ASSERT_TRUE(::CopyFileW(QuelmoExePath().c_str(), ExePath().c_str(), FALSE));
-        // Native for the program; a variable set here would not reach it.
-        WriteText(HKEY_CURRENT_USER, kOverrides, L"powrprof", L"native,builtin");
+        ASSERT_NO_FATAL_FAILURE(PlaceTestPowrprof());
         SaveScheme(kUserScheme);
     }
     void TearDown() override
     {
         QuelmoE2eTest::TearDown();
         DeleteKeyTree(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\Quelmo.exe");
-        for (const wchar_t* name : {L"Quelmo.exe", L"powrprof.dll", kStateFile})
-            ::DeleteFileW((m_folder + name).c_str());
-        ::RemoveDirectoryW(m_folder.c_str());
+        ::DeleteFileW(StatePath().c_str());
+        // Windows' own back in its place.
+        const std::wstring dll = SystemFolderOfProgram() + L"powrprof.dll";
+        if (::GetFileAttributesW((dll + kSetAside).c_str()) != INVALID_FILE_ATTRIBUTES) {
+            ::DeleteFileW(dll.c_str());
+            EXPECT_TRUE(::MoveFileW((dll + kSetAside).c_str(), dll.c_str()));
+        }
     }
 
-    std::wstring ExePath() const { return m_folder + L"Quelmo.exe"; }
+    // The test's own powrprof.dll where the program under test finds Windows'
+    // own, in the system folder of its bitness, made native for it. Windows' own
+    // is set aside, never written over: the prefix's system files are hard links
+    // to those of the other tests' prefixes. Placing it again keeps Windows' own aside.
+    static void PlaceTestPowrprof()
+    {
+        const std::wstring fake = TestDllPath(L"fake-powrprof");
+        const std::wstring dll = SystemFolderOfProgram() + L"powrprof.dll";
+        if (::GetFileAttributesW((dll + kSetAside).c_str()) == INVALID_FILE_ATTRIBUTES) {
+            ASSERT_TRUE(::MoveFileW(dll.c_str(), (dll + kSetAside).c_str())) << "error " << ::GetLastError();
+        }
+        ASSERT_TRUE(::CopyFileW(fake.c_str(), dll.c_str(), FALSE))
+            << "no " << ::testing::PrintToString(fake) << " beside the test program";
+        // Native for the program; a variable set here would not reach it.
+        WriteText(HKEY_CURRENT_USER, kOverrides, L"powrprof", L"native,builtin");
+    }
+    // System32 for the 64-bit program, SysWOW64 for the 32-bit one (what its
+    // System32 is), with a backslash at the end.
+    static std::wstring SystemFolderOfProgram()
+    {
+        wchar_t folder[MAX_PATH] = {};
+        const UINT length = QuelmoRegistryView() == KEY_WOW64_32KEY ? ::GetSystemWow64DirectoryW(folder, MAX_PATH)
+                                                                    : ::GetSystemDirectoryW(folder, MAX_PATH);
+        EXPECT_TRUE(length > 0 && length < MAX_PATH);
+        return length > 0 && length < MAX_PATH ? std::wstring(folder, length) + L"\\" : std::wstring();
+    }
+    // Where the DLL keeps the scheme: beside itself.
+    static std::wstring StatePath() { return SystemFolderOfProgram() + kStateFile; }
+
     void SaveScheme(const FakeScheme& scheme)
     {
-        const UniqueKernelHandle file = OwnFileHandle(::CreateFileW((m_folder + kStateFile).c_str(), GENERIC_WRITE,
+        const UniqueKernelHandle file = OwnFileHandle(::CreateFileW(StatePath().c_str(), GENERIC_WRITE,
                                                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         DWORD written = 0;
@@ -94,7 +112,7 @@ protected:
     std::vector<DWORD> Values()
     {
         FakeScheme scheme{};
-        const UniqueKernelHandle file = OwnFileHandle(::CreateFileW((m_folder + kStateFile).c_str(), GENERIC_READ,
+        const UniqueKernelHandle file = OwnFileHandle(::CreateFileW(StatePath().c_str(), GENERIC_READ,
                                                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         DWORD read = 0;
@@ -110,7 +128,7 @@ protected:
     void StartHidden(DWORD awake)
     {
         ASSERT_NO_FATAL_FAILURE(StoreSetting(L"Awake", std::optional<DWORD>(awake)));
-        ASSERT_NO_FATAL_FAILURE(Start(L"hide", ExePath()));
+        ASSERT_NO_FATAL_FAILURE(Start(L"hide"));
         ASSERT_TRUE(WaitUntil([&] { return !Visible(); }));
     }
     // The power calls of the program and of its powrprof.dll, in order, each with its tick.
@@ -156,9 +174,6 @@ protected:
                 return true;
         return false;
     }
-
-private:
-    std::wstring m_folder;
 };
 
 TEST_F(DisplayTimeoutE2eTest, TheDisplayTimeoutForASecondAndNoCommandThenPutBackAfterTheBound)
@@ -226,7 +241,7 @@ TEST_F(DisplayTimeoutE2eTest, AKillAfterTheWriteIsPutBackAtTheNextStart)
     ASSERT_EQ(Values(), kSeconds);
     ASSERT_TRUE(Recorded()) << "nothing left for the next start to go by";
 
-    ASSERT_NO_FATAL_FAILURE(Start(L"hide", ExePath()));
+    ASSERT_NO_FATAL_FAILURE(Start(L"hide"));
     ASSERT_TRUE(WaitForCall("PowerSetActiveScheme")) << "nothing put back";
     EXPECT_EQ(PowerTexts(), kPutBack);
     EXPECT_EQ(Values(), kUserValues);

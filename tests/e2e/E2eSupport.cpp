@@ -94,6 +94,17 @@ REGSAM QuelmoRegistryView()
     return g_registryView;
 }
 
+std::wstring TestDllPath(const wchar_t* name)
+{
+    wchar_t self[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return {};
+    std::wstring path(self, length);
+    path.erase(path.find_last_of(L'\\') + 1);
+    return path + name + (g_registryView == KEY_WOW64_32KEY ? L"-x86.dll" : L"-x64.dll");
+}
+
 void Pause(unsigned milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -225,6 +236,9 @@ bool ParseTracedFunction(std::string_view call, TracedCall& traced)
         traced.kind = TracedCall::Kind::SessionRegistration;
     } else if (call.rfind("RegisterRawInputDevices(", 0) == 0) {
         traced.kind = TracedCall::Kind::RawInputRegistration;
+    } else if (call.rfind("SetDefaultDllDirectories(", 0) == 0) {
+        traced.kind = TracedCall::Kind::DllSearch;
+        traced.text = std::string(call.substr(25, call.find(')') - 25));
     } else if (call.rfind("SetWindowDisplayAffinity(", 0) == 0) {
         // (window,affinity)
         char* end = nullptr;
@@ -325,7 +339,8 @@ bool EnableCallTrace()
               L"user32.SendMessageW;user32.LockWorkStation;kernel32.OutputDebugStringW;"
               L"kernel32.PowerCreateRequest;kernel32.PowerSetRequest;kernel32.PowerClearRequest;"
               L"kernel32.SetThreadExecutionState;wtsapi32.WTSRegisterSessionNotification;"
-              L"user32.RegisterRawInputDevices;user32.SetWindowDisplayAffinity");
+              L"user32.RegisterRawInputDevices;user32.SetWindowDisplayAffinity;"
+              L"kernel32.SetDefaultDllDirectories");
     // The programs started from here inherit the setting; this one keeps its own.
     // Wine's own errors too, should a program fail to start.
     return ::SetEnvironmentVariableW(L"WINEDEBUG", L"-all,err+all,+pid,+timestamp,+relay") != FALSE;

@@ -22,6 +22,10 @@ const std::wstring& QuelmoExePath();
 // The registry view the program under test writes HKLM\Software in: an elevated
 // 32-bit program writes to the 32-bit one (Wow6432Node). HKCU's keys used here are shared.
 REGSAM QuelmoRegistryView();
+// A DLL of the tests' own, built for both programs as NAME-x64.dll and
+// NAME-x86.dll beside this test program: the path of the one for the program
+// under test; empty when this program's own path cannot be had.
+std::wstring TestDllPath(const wchar_t* name);
 
 inline constexpr wchar_t kMainWindowTitle[] = L"Tovrin一键关闭显示器";
 inline constexpr UINT kTrayNotify = WM_USER + 1;
@@ -93,6 +97,7 @@ bool EnableCallTrace();
 struct TracedCall {
     // WindowMessage: a message handed to a window procedure of the program.
     // CaptureExclusion: SetWindowDisplayAffinity with WDA_EXCLUDEFROMCAPTURE, window set.
+    // DllSearch: SetDefaultDllDirectories.
     enum class Kind {
         MonitorOff,
         Lock,
@@ -101,14 +106,15 @@ struct TracedCall {
         WindowMessage,
         SessionRegistration,
         RawInputRegistration,
-        CaptureExclusion
+        CaptureExclusion,
+        DllSearch
     };
     Kind kind;
     DWORD processId;
     ULONGLONG tickMs;  // Wine's tick count, the clock GetTickCount64 reads
     // Of DebugText, escaped as the trace writes it ("\\n" for a new line); of Power,
     // the function, with the state for SetThreadExecutionState ("SetThreadExecutionState 80000001");
-    // of WindowMessage, the message's name, such as "WM_NCPAINT".
+    // of WindowMessage, the message's name, such as "WM_NCPAINT"; of DllSearch, the flags in hex.
     std::string text;
     ULONGLONG window = 0;  // of WindowMessage
 };

@@ -1,8 +1,9 @@
-// The test's own powrprof.dll, placed beside a copy of the program under test
-// and made native for it: it reports a Modern Standby PC, answers for one
-// scheme whose video values it keeps in the state file, and says each call in
-// the debug output, which Wine's relay trace shows beside the program's own
-// calls ("powrprof: PowerWriteACValueIndex 2 1": the value's index, then the value).
+// The test's own powrprof.dll, put in the system folder in place of Windows'
+// own (the program loads it from there alone) and made native for the program
+// under test: it reports a Modern Standby PC, answers for one scheme whose
+// video values it keeps in the state file beside it, and says each call in the
+// debug output, which Wine's relay trace shows beside the program's own calls
+// ("powrprof: PowerWriteACValueIndex 2 1": the value's index, then the value).
 
 #include "FakeScheme.h"
 
