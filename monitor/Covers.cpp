@@ -125,8 +125,9 @@ void CCovers::Cover(HWND window, bool othersOnly)
         Lift();
         return;
     }
-    // Windows' own display timeout would switch the signal off under them.
-    m_power.Take(services, kReason, PowerRequestDisplayRequired, ES_DISPLAY_REQUIRED);
+    // Windows' own display timeout would switch the signal off under them, and
+    // its sleep timeout would put the PC to sleep beneath.
+    m_power.Take(services, kReason, CPowerHold::Keep::SystemAndDisplay);
     m_foregroundHook.reset(::SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
                                              &OnWinEvent, 0, 0, WINEVENT_OUTOFCONTEXT));
     m_shownHook.reset(

@@ -21,7 +21,7 @@ public:
     // Covers every monitor, or all but the pointer's, watching for a person
     // through the window's raw input when every one is; laid anew when up already.
     void Cover(HWND window, bool othersOnly);
-    // Every cover gone, the display request and the raw input given back.
+    // Every cover gone, the power request and the raw input given back.
     void Lift();
     bool IsUp() const { return m_up; }
 

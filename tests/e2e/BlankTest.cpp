@@ -13,8 +13,9 @@
 
 namespace {
 
-// Wine has no power requests (ERROR_CALL_NOT_IMPLEMENTED): the execution state stands in.
-const std::string kDisplayKeptOn = "SetThreadExecutionState 80000002";
+// Wine has no power requests (ERROR_CALL_NOT_IMPLEMENTED): the execution state
+// stands in, the display and the system kept on together.
+const std::string kDisplayKeptOn = "SetThreadExecutionState 80000003";
 const std::string kReleased = "SetThreadExecutionState 80000000";
 constexpr wchar_t kCoverClass[] = L"QuelmoCover";
 

@@ -262,7 +262,7 @@ std::wstring RequestCall(const wchar_t* call, POWER_REQUEST_TYPE type)
 BOOL RecordingServices::SetPowerRequest(HANDLE, POWER_REQUEST_TYPE type)
 {
     calls.push_back(RequestCall(L"PowerSetRequest", type));
-    return setPowerRequestResult;
+    return setPowerRequestResult && refusedRequestTypes.count(type) == 0;
 }
 
 BOOL RecordingServices::ClearPowerRequest(HANDLE, POWER_REQUEST_TYPE type)

@@ -78,6 +78,8 @@ public:
     // Keeping awake: a refused call answers as Wine or an old Windows would.
     BOOL createPowerRequestResult = TRUE;  // FALSE: no request, ERROR_CALL_NOT_IMPLEMENTED
     BOOL setPowerRequestResult = TRUE;
+    // Refused as well, by type: the others are set.
+    std::set<POWER_REQUEST_TYPE> refusedRequestTypes;
     EXECUTION_STATE executionStateResult = ES_CONTINUOUS;  // 0: refused
     BOOL registerDisplayStateResult = TRUE;
     // FALSE: Windows 7, which reports only the monitor's power.
