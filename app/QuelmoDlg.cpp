@@ -11,7 +11,8 @@ namespace {
 
 // The parts share the window's timers: no two may have one identifier.
 constexpr UINT_PTR kTimerIds[] = {CTrayIcon::kTimerId,     CMonitorOff::kTimerId,    CKeepAwake::kTimerId,
-                                  CSession::kRetryTimerId, COffAtLock::kLockTimerId, CStayOff::kTimerId};
+                                  CSession::kRetryTimerId, COffAtLock::kLockTimerId, CStayOff::kTimerId,
+                                  CIdleLock::kTimerId};
 constexpr bool Distinct(const UINT_PTR* ids, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i)
@@ -140,7 +141,7 @@ bool CQuelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         // The display timeout's bound is the keep-awake request's wait.
         if (m_trayIcon.OnTimer(wParam) || m_monitorOff.OnTimer(wParam) || m_displayTimeout.OnTimer(wParam) ||
             m_keepAwake.OnTimer(wParam) || m_session.OnTimer(wParam) || m_offAtLock.OnTimer(wParam) ||
-            m_stayOff.OnTimer(wParam))
+            m_stayOff.OnTimer(wParam) || m_covers.OnTimer(wParam))
             return true;
         break;
     case WM_INPUT:

@@ -132,11 +132,13 @@ void CCovers::Cover(HWND window, bool othersOnly)
                                              &OnWinEvent, 0, 0, WINEVENT_OUTOFCONTEXT));
     m_shownHook.reset(
         ::SetWinEventHook(EVENT_OBJECT_SHOW, EVENT_OBJECT_SHOW, nullptr, &OnWinEvent, 0, 0, WINEVENT_OUTOFCONTEXT));
+    m_idleLock.Start(window);
 }
 
 void CCovers::Lift()
 {
     ISystemServices& services = m_app.Services();
+    m_idleLock.Stop();
     m_foregroundHook.reset();
     m_shownHook.reset();
     Remove();

@@ -4,8 +4,10 @@
 // cursor hidden, until a person comes by StayOff's rule; or over all but the
 // pointer's, which the user goes on working on, until a click on a cover or the
 // command again. Painted once by the class brush, and nothing runs while they
-// are up but what Windows sends: no timer.
+// are up but what Windows sends: no timer, but where Windows would have locked
+// the idle session.
 
+#include "monitor/IdleLock.h"
 #include "monitor/PowerHold.h"
 #include "monitor/StayOffRule.h"
 #include "platform/AppContext.h"
@@ -29,6 +31,7 @@ public:
     void OnInput(LPARAM input);
     // WM_DISPLAYCHANGE: the monitors as they are now.
     void OnDisplayChange();
+    bool OnTimer(UINT_PTR id) { return m_idleLock.OnTimer(id); }
 
     // Monitors beyond these are left as they are.
     static constexpr UINT kMaxCovers = 16;
@@ -42,6 +45,7 @@ private:
     void Raise();
 
     const CAppContext& m_app;
+    CIdleLock m_idleLock{m_app};
     bool m_othersOnly = false;
     bool m_watching = false;  // the raw input registration is held
     bool m_up = false;

@@ -332,6 +332,18 @@ bool RecordingServices::ReadRawInput(LPARAM handle, RawInputEvent& event)
     return true;
 }
 
+bool RecordingServices::ReadScreenSaver(ScreenSaverSettings& settings)
+{
+    calls.push_back(L"ReadScreenSaver");
+    if (screenSaverError != ERROR_SUCCESS) {
+        settings = {TRUE, TRUE, 1};
+        ::SetLastError(screenSaverError);
+        return false;
+    }
+    settings = screenSaver;
+    return true;
+}
+
 UINT RecordingServices::MonitorRects(RECT* rects, UINT capacity)
 {
     calls.push_back(L"Monitors");

@@ -94,6 +94,10 @@ public:
     BOOL registerRawInputResult = TRUE;
     DWORD lastInputTick = 0;
     UINT systemDpi = 96;
+    // The user's screen saver, and the error of a refused read, which fills in
+    // one that locks after a second: a caller that used it anyway would be seen.
+    ScreenSaverSettings screenSaver;
+    DWORD screenSaverError = ERROR_SUCCESS;
     // The monitors: the real ones unless scripted.
     std::optional<std::vector<RECT>> monitors;
     // The notes traced.
@@ -165,6 +169,7 @@ public:
     BOOL UnregisterRawInput() override;
     bool ReadRawInput(LPARAM handle, RawInputEvent& event) override;
     DWORD LastInputTick() override { return lastInputTick; }
+    bool ReadScreenSaver(ScreenSaverSettings& settings) override;
     UINT SystemDpi() override { return systemDpi; }
     UINT MonitorRects(RECT* rects, UINT capacity) override;
     // Real windows, recorded as "Cover LEFT TOP RIGHT BOTTOM", and destroyed by their owner.
