@@ -14,9 +14,11 @@ bool CPowerHold::Take(ISystemServices& services, const wchar_t* reason, Keep kee
     if (m_request) {
         while (m_typesSet < types && services.SetPowerRequest(m_request, kTypes[m_typesSet]))
             ++m_typesSet;
+        // Held, or given back with what was set of it.
+        m_held = true;
         if (m_typesSet == types)
-            return m_held = true;
-        CloseRequest(services);
+            return true;
+        Release(services);
     }
     if (services.SetExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED | (types == 2 ? ES_DISPLAY_REQUIRED : 0)))
         return m_held = true;
@@ -24,21 +26,18 @@ bool CPowerHold::Take(ISystemServices& services, const wchar_t* reason, Keep kee
     return false;
 }
 
-void CPowerHold::CloseRequest(ISystemServices& services)
-{
-    while (m_typesSet > 0)
-        services.ClearPowerRequest(m_request, kTypes[--m_typesSet]);
-    services.ClosePowerRequest(m_request);
-    m_request = nullptr;
-}
-
 void CPowerHold::Release(ISystemServices& services)
 {
     if (!m_held)
         return;
-    if (m_request)
-        CloseRequest(services);
-    else
+    if (m_request) {
+        // Last first.
+        while (m_typesSet > 0)
+            services.ClearPowerRequest(m_request, kTypes[--m_typesSet]);
+        services.ClosePowerRequest(m_request);
+        m_request = nullptr;
+    } else {
         services.SetExecutionState(ES_CONTINUOUS);
+    }
     m_held = false;
 }

@@ -18,9 +18,6 @@ public:
     bool IsHeld() const { return m_held; }
 
 private:
-    // Clears the types set so far, last first, and closes the request.
-    void CloseRequest(ISystemServices& services);
-
     bool m_held = false;
     HANDLE m_request = nullptr;  // null when the execution state stands in
     unsigned m_typesSet = 0;     // of the request's types, in their order
