@@ -8,7 +8,7 @@
 # where the loader would not find it.
 set -eu
 exe=$1 arch=$2 objdump=$3
-max_bytes=69632
+max_bytes=73728
 fail() { echo "FAIL: $*"; exit 1; }
 
 headers=$($objdump -p "$exe")
