@@ -31,6 +31,7 @@ public:
     void OnInput(LPARAM input);
     // WM_DISPLAYCHANGE: the monitors as they are now.
     void OnDisplayChange();
+    // The window's WM_TIMER: false when the timer is not the covers'.
     bool OnTimer(UINT_PTR id) { return m_idleLock.OnTimer(id); }
 
     // Monitors beyond these are left as they are.

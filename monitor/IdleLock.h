@@ -30,5 +30,5 @@ private:
     const CAppContext& m_app;
     HWND m_window = nullptr;
     DWORD m_limitMs = 0;  // 0 while nothing waits
-    DWORD m_startedAt = 0;
+    DWORD m_startedAt = 0;  // the covering's tick: the last input when none can be had
 };

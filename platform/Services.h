@@ -134,8 +134,8 @@ public:
     // GetLastInputInfo: the tick (GetTickCount's) of the last input of the
     // session, whatever its kind; 0 when it cannot be had.
     virtual DWORD LastInputTick() = 0;
-    // false when one of the reads failed, GetLastError saying why; nothing of the
-    // settings is to be used then.
+    // SystemParametersInfo's three reads of the screen saver; false when one
+    // failed, GetLastError saying why, and nothing of the settings is to be used.
     virtual bool ReadScreenSaver(ScreenSaverSettings& settings) = 0;
     // Pixels per logical inch of the screen, as this DPI-aware program sees it.
     virtual UINT SystemDpi() = 0;
