@@ -258,8 +258,9 @@ bool CCovers::Cover(HWND window, bool othersOnly)
     m_clicks.Reset();
     if (!Lay())
         return false;
-    // Windows' own display timeout would switch the signal off under them.
-    m_power.Take(services, kReason, PowerRequestDisplayRequired, ES_DISPLAY_REQUIRED);
+    // Windows' own display timeout would switch the signal off under them, and
+    // its sleep timeout would put the PC to sleep beneath.
+    m_power.Take(services, kReason, CPowerHold::Keep::SystemAndDisplay);
     m_foregroundHook.reset(::SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
                                              &OnWinEvent, 0, 0, WINEVENT_OUTOFCONTEXT));
     m_shownHook.reset(
@@ -267,11 +268,13 @@ bool CCovers::Cover(HWND window, bool othersOnly)
     // Without them a window may end up above the covers; they stay up anyway.
     if (!m_foregroundHook || !m_shownHook)
         services.TraceFailure("SetWinEventHook", ::GetLastError());
+    m_idleLock.Start(window);
     return true;
 }
 
 void CCovers::Lift()
 {
+    m_idleLock.Stop();
     m_foregroundHook.reset();
     m_shownHook.reset();
     Remove();

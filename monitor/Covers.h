@@ -7,9 +7,11 @@
 // brush, and nothing runs while they are up but what Windows sends: no timer.
 // The episode that laid them hands them the input it watches and lifts them;
 // what they hear themselves (a click, a person's move, the front window) they
-// report to it.
+// report to it. No timer, but where Windows would have locked the idle
+// session.
 
 #include "monitor/CoverRule.h"
+#include "monitor/IdleLock.h"
 #include "monitor/PersonRule.h"
 #include "monitor/PowerHold.h"
 #include "platform/AppContext.h"
@@ -41,6 +43,8 @@ public:
     // Posted to the window by the covers: wParam kClicked or kPerson.
     static constexpr UINT kReportMessage = WM_APP + 1;
     static constexpr WPARAM kClicked = 0, kPerson = 1;
+    // The window's WM_TIMER: false when the timer is not the covers'.
+    bool OnTimer(UINT_PTR id) { return m_idleLock.OnTimer(id); }
 
     // Monitors beyond these are left as they are.
     static constexpr UINT kMaxCovers = 16;
@@ -66,6 +70,7 @@ private:
 
     const CAppContext& m_app;
     HWND m_window = nullptr;  // told of a click
+    CIdleLock m_idleLock{m_app};
     bool m_othersOnly = false;
     bool m_up = false;
     // The monitor left lit, by its device name: empty until chosen.

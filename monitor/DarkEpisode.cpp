@@ -174,6 +174,7 @@ bool CDarkEpisode::OnTimer(UINT_PTR id)
         if (m_offAtLock.OnLockTimer())
             Darken(m_window, MonitorOffCause::Lock);
         return true;
+    case CIdleLock::kTimerId: return m_covers.OnTimer(id);
     case CStayOff::kTimerId:
         if (m_stayOff.OnQuietTimer())
             Darken(m_window, MonitorOffCause::Again);

@@ -116,5 +116,5 @@ private:
 public:
     // Each part's timer on the window, for the window's check that none is shared.
     static constexpr UINT_PTR kTimerIds[] = {CMonitorOff::kTimerId, CKeepAwake::kTimerId, CSession::kRetryTimerId,
-                                             COffAtLock::kLockTimerId, CStayOff::kTimerId};
+                                             COffAtLock::kLockTimerId, CStayOff::kTimerId, CIdleLock::kTimerId};
 };

@@ -19,7 +19,7 @@ void CKeepAwake::Hold(HWND window)
 {
     if (!m_held) {
         if (m_display.IsOff() ||
-            !m_power.Take(m_app.Services(), kReason, PowerRequestSystemRequired, ES_SYSTEM_REQUIRED))
+            !m_power.Take(m_app.Services(), kReason, CPowerHold::Keep::System))
             return;
         m_held = true;
         m_window = window;

@@ -7,14 +7,18 @@
 
 class CPowerHold {
 public:
-    // The request of the type, or the execution state with the flag, unless one is
-    // held; false when neither can be had.
-    bool Take(ISystemServices& services, const wchar_t* reason, POWER_REQUEST_TYPE type, EXECUTION_STATE flag);
+    // What is kept: the system running, or the display on as well. A display
+    // request alone would not keep the system from sleeping under it.
+    enum class Keep { System, SystemAndDisplay };
+
+    // One request of each type kept, or the execution state with their flags,
+    // unless one is held; false when neither can be had.
+    bool Take(ISystemServices& services, const wchar_t* reason, Keep keep);
     void Release(ISystemServices& services);
     bool IsHeld() const { return m_held; }
 
 private:
     bool m_held = false;
-    POWER_REQUEST_TYPE m_type = PowerRequestSystemRequired;
     HANDLE m_request = nullptr;  // null when the execution state stands in
+    unsigned m_typesSet = 0;     // of the request's types, in their order
 };

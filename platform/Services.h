@@ -31,6 +31,13 @@ struct MonitorName {
     wchar_t device[32];
 };
 
+// The user's screen saver, as SystemParametersInfo reads it.
+struct ScreenSaverSettings {
+    BOOL active = FALSE;
+    BOOL secure = FALSE;  // it ends at the lock screen
+    int timeoutSecs = 0;  // the time without input before it starts
+};
+
 class ISystemServices {
 public:
     virtual ~ISystemServices() = default;
@@ -143,6 +150,9 @@ public:
     // GetLastInputInfo: the tick (GetTickCount's) of the last input of the
     // session, whatever its kind; 0 when it cannot be had.
     virtual DWORD LastInputTick() = 0;
+    // SystemParametersInfo's three reads of the screen saver; false when one
+    // failed, GetLastError saying why, and nothing of the settings is to be used.
+    virtual bool ReadScreenSaver(ScreenSaverSettings& settings) = 0;
     // Pixels per logical inch of the screen, as this DPI-aware program sees it.
     virtual UINT SystemDpi() = 0;
 
@@ -214,6 +224,7 @@ public:
     BOOL UnregisterRawInput() override;
     bool ReadRawInput(LPARAM handle, RawInputEvent& event) override;
     DWORD LastInputTick() override;
+    bool ReadScreenSaver(ScreenSaverSettings& settings) override;
     UINT SystemDpi() override;
     UINT MonitorRects(RECT* rects, UINT capacity, MonitorName* names = nullptr) override;
     HWND CreateCoverWindow(const wchar_t* className, HINSTANCE instance, const RECT& area) override;

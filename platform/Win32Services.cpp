@@ -377,6 +377,13 @@ DWORD Win32Services::LastInputTick()
     return ::GetLastInputInfo(&info) ? info.dwTime : 0;
 }
 
+bool Win32Services::ReadScreenSaver(ScreenSaverSettings& settings)
+{
+    return ::SystemParametersInfoW(SPI_GETSCREENSAVEACTIVE, 0, &settings.active, 0) &&
+           ::SystemParametersInfoW(SPI_GETSCREENSAVESECURE, 0, &settings.secure, 0) &&
+           ::SystemParametersInfoW(SPI_GETSCREENSAVETIMEOUT, 0, &settings.timeoutSecs, 0);
+}
+
 UINT Win32Services::SystemDpi()
 {
     const HDC screen = ::GetDC(nullptr);

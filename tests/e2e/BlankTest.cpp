@@ -5,6 +5,7 @@
 
 #include "E2eSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <ostream>
@@ -13,10 +14,16 @@
 
 namespace {
 
-// Wine has no power requests (ERROR_CALL_NOT_IMPLEMENTED): the execution state stands in.
-const std::string kDisplayKeptOn = "SetThreadExecutionState 80000002";
+// Wine has no power requests (ERROR_CALL_NOT_IMPLEMENTED): the execution state
+// stands in, the display and the system kept on together.
+const std::string kDisplayKeptOn = "SetThreadExecutionState 80000003";
 const std::string kReleased = "SetThreadExecutionState 80000000";
 constexpr wchar_t kCoverClass[] = L"QuelmoCover";
+// The machine's inactivity limit. Wine 8 cannot tell whether a screen saver
+// locks (SPI_GETSCREENSAVESECURE fails), so the limit is what shows the lock.
+constexpr wchar_t kPolicyKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+constexpr wchar_t kLimitName[] = L"InactivityTimeoutSecs";
+constexpr ULONGLONG kLatenessMs = 900;
 
 BOOL CALLBACK CountCover(HWND window, LPARAM counted)
 {
@@ -30,6 +37,11 @@ BOOL CALLBACK CountCover(HWND window, LPARAM counted)
 
 class BlankE2eTest : public QuelmoE2eTest {
 protected:
+    void TearDown() override
+    {
+        QuelmoE2eTest::TearDown();
+        DeleteValue(HKEY_LOCAL_MACHINE, kPolicyKey, kLimitName, KEY_WOW64_64KEY);
+    }
     void StartHidden(std::optional<DWORD> blank)
     {
         ASSERT_NO_FATAL_FAILURE(StoreSetting(L"Blank", blank));
@@ -144,6 +156,46 @@ TEST_F(BlankE2eTest, WithoutBlankTheCommandSwitchesOffAsBeforeAndTheZipsFilesCho
             EXPECT_EQ(calls.WaitForMonitorOff(program->Id(), ++commands).size(), commands);
             EXPECT_EQ(Covers(), 0);
         }
+    }
+}
+
+TEST_F(BlankE2eTest, TheMachinesInactivityLimitLocksTheCoveredSessionThatLongAfterTheLastInput)
+{
+    constexpr DWORD kLimitSecs = 3;
+    ASSERT_NO_FATAL_FAILURE(StartHidden(1));
+    // Read at each covering: first with no limit, then with one.
+    for (const bool limited : {false, true}) {
+        SCOPED_TRACE(limited ? "a limit" : "no limit");
+        if (limited) {
+            ASSERT_NO_FATAL_FAILURE(
+                WriteDword(HKEY_LOCAL_MACHINE, kPolicyKey, kLimitName, kLimitSecs, KEY_WOW64_64KEY));
+        }
+        const HWND cover = Covered();
+        ASSERT_NE(cover, nullptr) << "no cover";
+        // Input that leaves the covers up: the moment moves on.
+        const ULONGLONG nudged = ::GetTickCount64();
+        ASSERT_NO_FATAL_FAILURE(NudgePointer(3, 2));
+        const ULONGLONG nudgedBy = ::GetTickCount64();
+        if (!limited) {
+            Pause(kLimitSecs * 1000 + kLatenessMs);
+            EXPECT_EQ(calls.LockTicks(program->Id()), std::vector<ULONGLONG>{});
+            ASSERT_NO_FATAL_FAILURE(PressKey(VK_SHIFT));
+            ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(cover); })) << "the key left it";
+            continue;
+        }
+        ASSERT_TRUE(WaitUntil([&] { return !calls.LockTicks(program->Id()).empty(); },
+                              kLimitSecs * 1000 + kPatienceMs))
+            << "never locked";
+        const ULONGLONG locked = calls.LockTicks(program->Id()).front();
+        EXPECT_GE(locked + kTraceSlackMs, nudged + kLimitSecs * 1000) << "too early: not from the last input";
+        EXPECT_LE(locked, nudgedBy + kLimitSecs * 1000 + kLatenessMs) << "too late";
+        // Wine's lock fails, and the program says so.
+        EXPECT_TRUE(WaitUntil([&] {
+            const std::vector<std::string> lines = calls.DebugLines(program->Id());
+            return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+                return line.find("LockWorkStation failed") != std::string::npos;
+            });
+        }));
     }
 }
 

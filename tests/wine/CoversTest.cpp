@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -64,6 +65,9 @@ std::vector<Area> Covered()
     return areas;
 }
 
+// The system's request and the display's on one, as Windows wants them together.
+const std::vector<std::wstring> kBothKept = {L"PowerSetRequest", L"PowerSetRequest display"};
+
 const Area kLeft = {-1280, -200, 0, 824}, kMiddle = {0, 0, 1920, 1080}, kRight = {1920, -300, 3000, 1620};
 
 // A click on a window as Windows delivers it: the press, then the release to
@@ -118,14 +122,15 @@ protected:
     void ExpectLifted()
     {
         EXPECT_EQ(Covers(), std::vector<HWND>{});
-        EXPECT_EQ(services.CallsStartingWith(L"PowerClearRequest"), std::vector<std::wstring>{L"PowerClearRequest display"});
+        EXPECT_EQ(services.CallsStartingWith(L"PowerClearRequest"),
+                  (std::vector<std::wstring>{L"PowerClearRequest display", L"PowerClearRequest"}));
         EXPECT_EQ(services.openPowerRequests, 0);
     }
 };
 
 TEST_F(CoversTest, EveryMonitorOrAllButThePointersIsCoveredWithTheDisplayKeptOnAndNothingSwitchedOff)
 {
-    // The system is kept awake by the display's request alone: "Awake" adds none.
+    // The covers' own request keeps the system running beneath: "Awake" adds none.
     SetProfileDword(L"Awake", 1);
     const struct {
         const char* name;
@@ -154,7 +159,7 @@ TEST_F(CoversTest, EveryMonitorOrAllButThePointersIsCoveredWithTheDisplayKeptOnA
         EXPECT_EQ(Covered(), c.covered);
         EXPECT_EQ(services.CallsStartingWith(L"MonitorOff"), std::vector<std::wstring>{});
         EXPECT_EQ(services.CallsStartingWith(L"OnTop").size(), c.covered.size());
-        EXPECT_EQ(Requests(), std::vector<std::wstring>{L"PowerSetRequest display"});
+        EXPECT_EQ(Requests(), kBothKept);
         EXPECT_EQ(services.openPowerRequests, 1);
         EXPECT_EQ(RawInput(), c.watched ? std::vector<std::wstring>{L"RegisterRawInput " + HandleText(Window())}
                                         : std::vector<std::wstring>{});
@@ -416,14 +421,30 @@ TEST_F(CoversTest, AMoveOfThePointerByTheMonitorsChangeIsNoPerson)
     EXPECT_EQ(Covers(), std::vector<HWND>{});
 }
 
-TEST_F(CoversTest, WhereRequestsAreRefusedTheThreadsExecutionStateKeepsTheDisplayOn)
+TEST_F(CoversTest, WhereRequestsAreRefusedTheThreadsExecutionStateKeepsTheDisplayAndTheSystemOn)
 {
-    services.createPowerRequestResult = FALSE;
-    CoverWith(1);
-    EXPECT_EQ(Requests(), std::vector<std::wstring>{L"ExecutionState 80000002"});
-    services.calls.clear();
-    Input(kKey);
-    EXPECT_EQ(Requests(), std::vector<std::wstring>{L"ExecutionState 80000000"});
+    const struct {
+        const char* name;
+        BOOL create;
+        std::set<POWER_REQUEST_TYPE> refused;
+        std::vector<std::wstring> taken;
+    } cases[] = {
+        {"no requests, as under Wine", FALSE, {}, {L"ExecutionState 80000003"}},
+        {"the display's refused", TRUE, {PowerRequestDisplayRequired},
+         {L"PowerSetRequest", L"PowerSetRequest display", L"PowerClearRequest", L"ExecutionState 80000003"}},
+        {"the system's refused", TRUE, {PowerRequestSystemRequired}, {L"PowerSetRequest", L"ExecutionState 80000003"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.createPowerRequestResult = c.create;
+        services.refusedRequestTypes = c.refused;
+        CoverWith(1);
+        EXPECT_EQ(Requests(), c.taken);
+        EXPECT_EQ(services.openPowerRequests, 0) << "a request left open";
+        services.calls.clear();
+        Input(kKey);
+        EXPECT_EQ(Requests(), std::vector<std::wstring>{L"ExecutionState 80000000"});
+    }
 }
 
 TEST_F(CoversTest, TheLockOptionAndDisplayOffAtLockSwitchOffAsBeforeForTheLockScreenIsWindows)
@@ -486,7 +507,7 @@ TEST_F(CoversTest, CoveringGivesBackWhatASwitchOffBeforeItKeptAwake)
     CoverWith(0);
     ASSERT_EQ(Requests(), std::vector<std::wstring>{L"PowerSetRequest"});
     CoverWith(1);
-    EXPECT_EQ(Requests(), (std::vector<std::wstring>{L"PowerClearRequest", L"PowerSetRequest display"}));
+    EXPECT_EQ(Requests(), (std::vector<std::wstring>{L"PowerClearRequest", L"PowerSetRequest", L"PowerSetRequest display"}));
     CloseDialog();
 
     // On a Modern Standby PC the switch-off left the display timeouts at a
@@ -512,7 +533,8 @@ TEST_F(CoversTest, ALockLiftsTheCoversBeforeDisplayOffAtLockSwitchesOff)
     EXPECT_EQ(Covers(), std::vector<HWND>{});
     ASSERT_TRUE(services.ElapseTimer(Window(), COffAtLock::kLockTimerId));
     EXPECT_EQ(services.CallsStartingWith({L"UnregisterRawInput", L"RegisterRawInput", L"PowerClearRequest", L"MonitorOff"}),
-              (std::vector<std::wstring>{L"PowerClearRequest display", L"UnregisterRawInput", MonitorOffCall(Window())}));
+              (std::vector<std::wstring>{L"PowerClearRequest display", L"PowerClearRequest", L"UnregisterRawInput",
+                                         MonitorOffCall(Window())}));
     EXPECT_EQ(Covers(), std::vector<HWND>{});
     CloseDialog();
 }

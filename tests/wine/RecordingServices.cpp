@@ -262,7 +262,7 @@ std::wstring RequestCall(const wchar_t* call, POWER_REQUEST_TYPE type)
 BOOL RecordingServices::SetPowerRequest(HANDLE, POWER_REQUEST_TYPE type)
 {
     calls.push_back(RequestCall(L"PowerSetRequest", type));
-    return setPowerRequestResult;
+    return setPowerRequestResult && refusedRequestTypes.count(type) == 0;
 }
 
 BOOL RecordingServices::ClearPowerRequest(HANDLE, POWER_REQUEST_TYPE type)
@@ -346,6 +346,18 @@ bool RecordingServices::ReadRawInput(LPARAM handle, RawInputEvent& event)
     // Read as it is handled, unless the test queued it earlier.
     if (!event.time)
         event.time = static_cast<DWORD>(virtualClock);
+    return true;
+}
+
+bool RecordingServices::ReadScreenSaver(ScreenSaverSettings& settings)
+{
+    calls.push_back(L"ReadScreenSaver");
+    if (screenSaverError != ERROR_SUCCESS) {
+        settings = {TRUE, TRUE, 1};
+        ::SetLastError(screenSaverError);
+        return false;
+    }
+    settings = screenSaver;
     return true;
 }
 

@@ -78,6 +78,8 @@ public:
     // Keeping awake: a refused call answers as Wine or an old Windows would.
     BOOL createPowerRequestResult = TRUE;  // FALSE: no request, ERROR_CALL_NOT_IMPLEMENTED
     BOOL setPowerRequestResult = TRUE;
+    // Refused as well, by type: the others are set.
+    std::set<POWER_REQUEST_TYPE> refusedRequestTypes;
     EXECUTION_STATE executionStateResult = ES_CONTINUOUS;  // 0: refused
     BOOL registerDisplayStateResult = TRUE;
     // FALSE: no sleep and wake registration, failing with suspendResumeError.
@@ -95,6 +97,10 @@ public:
     BOOL registerRawInputResult = TRUE;
     DWORD lastInputTick = 0;
     UINT systemDpi = 96;
+    // The user's screen saver, and the error of a refused read, which fills in
+    // one that locks after a second: a caller that used it anyway would be seen.
+    ScreenSaverSettings screenSaver;
+    DWORD screenSaverError = ERROR_SUCCESS;
     // The monitors: the real ones unless scripted.
     std::optional<std::vector<RECT>> monitors;
     // Their device names, in the same order; where none is scripted, one made
@@ -173,6 +179,7 @@ public:
     BOOL UnregisterRawInput() override;
     bool ReadRawInput(LPARAM handle, RawInputEvent& event) override;
     DWORD LastInputTick() override { return lastInputTick; }
+    bool ReadScreenSaver(ScreenSaverSettings& settings) override;
     UINT SystemDpi() override { return systemDpi; }
     UINT MonitorRects(RECT* rects, UINT capacity, MonitorName* names = nullptr) override;
     // Real windows, recorded as "Cover LEFT TOP RIGHT BOTTOM", and destroyed by their owner.
