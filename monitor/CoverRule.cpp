@@ -1,7 +1,7 @@
 #include "monitor/CoverRule.h"
 
 namespace {
-long long Overlap(const ScreenBox& a, const ScreenBox& b)
+long long Common(const ScreenBox& a, const ScreenBox& b)
 {
     const long long width = (a.right < b.right ? a.right : b.right) - (a.left > b.left ? a.left : b.left);
     const long long height = (a.bottom < b.bottom ? a.bottom : b.bottom) - (a.top > b.top ? a.top : b.top);
@@ -9,12 +9,17 @@ long long Overlap(const ScreenBox& a, const ScreenBox& b)
 }
 }  // namespace
 
+bool Overlap(const ScreenBox& a, const ScreenBox& b)
+{
+    return Common(a, b) > 0;
+}
+
 int MonitorOfArea(const ScreenBox* monitors, int count, const ScreenBox& area)
 {
     int best = -1;
     long long bestOverlap = 0;
     for (int i = 0; i < count; ++i) {
-        const long long overlap = Overlap(monitors[i], area);
+        const long long overlap = Common(monitors[i], area);
         if (overlap > bestOverlap) {
             best = i;
             bestOverlap = overlap;

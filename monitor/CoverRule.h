@@ -4,6 +4,8 @@
 
 #include "monitor/PersonRule.h"
 
+// Whether the two areas share a pixel.
+bool Overlap(const ScreenBox& a, const ScreenBox& b);
 // The monitor the area overlaps most, as Windows places a window; -1 for none.
 int MonitorOfArea(const ScreenBox* monitors, int count, const ScreenBox& area);
 // The monitor the point lies on; -1 for none.

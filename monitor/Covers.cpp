@@ -51,8 +51,7 @@ LRESULT CALLBACK CCovers::CoverProc(HWND cover, UINT message, WPARAM wParam, LPA
         // Over every monitor the pointer moves over them, whatever raw input
         // reaches: a real move is a person too.
         if (covers && !covers->m_othersOnly) {
-            POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-            ::ClientToScreen(cover, &at);
+            const POINT at = covers->m_app.Services().CursorPos();
             WatchedInput move;
             move.mouse = move.pointerOnly = move.absolute = true;
             if (covers->m_rule.IsPerson(move, at.x, at.y))
@@ -151,8 +150,8 @@ void CCovers::OnShown(HWND window)
 bool CCovers::Overlaps(const RECT& area) const
 {
     for (const UniqueWindow& cover : m_covers) {
-        RECT covered{}, common{};
-        if (cover && ::GetWindowRect(cover.get(), &covered) && ::IntersectRect(&common, &covered, &area))
+        RECT covered{};
+        if (cover && ::GetWindowRect(cover.get(), &covered) && Overlap(BoxOf(covered), BoxOf(area)))
             return true;
     }
     return false;

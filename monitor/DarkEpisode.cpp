@@ -203,7 +203,7 @@ void CDarkEpisode::Darken(HWND, MonitorOffCause cause)
         if (Cover(way == DarkWay::CoverOthers))
             return;
         // Better the display off than a hot key that seems dead.
-        m_app.Services().TraceNote("Blank: no covers; switched off");
+        m_app.Services().TraceNote("Blank: switched off");
         choice.blank = 0;
         way = ChooseDarkWay(choice);
     }

@@ -6,6 +6,7 @@
 #include <powrprof.h>
 #include <wtsapi32.h>
 
+#include <algorithm>
 #include <iterator>
 namespace {
 // What a call whose DLL or function is missing answers: the loader's error,
@@ -218,10 +219,8 @@ namespace {
 FARPROC User32Function(const char* name)
 {
     const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
-    FARPROC function = user32 ? ::GetProcAddress(user32, name) : nullptr;
-    if (!function)
-        ::SetLastError(ERROR_PROC_NOT_FOUND);
-    return function;
+    // ERROR_PROC_NOT_FOUND where it has no such function.
+    return user32 ? ::GetProcAddress(user32, name) : nullptr;
 }
 
 template <typename Function>
@@ -411,8 +410,10 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT area, LPARAM list)
         info.cbSize = sizeof info;
         MonitorName& name = monitors.names[monitors.count];
         name.device[0] = L'\0';
+        // Both CCHDEVICENAME long: the copy ends with the name's own NUL.
+        static_assert(sizeof name.device == sizeof info.szDevice);
         if (::GetMonitorInfoW(monitor, &info))
-            ::lstrcpynW(name.device, info.szDevice, static_cast<int>(std::size(name.device)));
+            std::copy(std::begin(info.szDevice), std::end(info.szDevice), name.device);
     }
     monitors.rects[monitors.count++] = *area;
     return TRUE;

@@ -1,13 +1,15 @@
 #!/bin/sh
 # Draws the Quelmo icon (a flat monitor with a power sign: "display off") and
-# writes OUT.ico with 32-bit images of 128, 72, 64, 48, 40, 32, 24, 20 and
-# 16 pixels, in that order. The 16-pixel one, what the tray and the title bar
-# load at the usual resolution, is a bitmap, which every reader of icons
-# understands; the others are PNG (32-bit RGBA, as Windows wants it), which
-# Windows reads at any size since Vista and which makes them a tenth of the size.
+# writes OUT.ico with 32-bit images of 128, 72, 64, 48, 32 and 16 pixels, in
+# that order, each a PNG (32-bit RGBA, as Windows wants it), which Windows
+# reads at any size since Vista, the oldest it runs on, and which makes them a
+# tenth of the size of bitmaps; the 16-pixel one, which the tray and the title
+# bar load, too since 1.4.0 (800 bytes).
 # Needs ImageMagick's convert, python3 and zopfli.
 # No 256-pixel image: only Explorer's largest view asks for one, and it
 # scales the 128-pixel one; its 2.8 KB buy the display kept off after a nudge.
+# Nor the 40, 24 and 20 pixels of 125 % and 150 %: Windows scales the next
+# larger one down for them, and their 1.3 KB buy the dark episode's one owner.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -107,18 +109,11 @@ le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16 & 65535)); }
 
 # 128 first: a picture control that shows the icon at its real size (the settings
 # window's) takes the first image of the group.
-sizes="128 72 64 48 40 32 24 20 16"
+sizes="128 72 64 48 32 16"
 count=0
 for s in $sizes; do
     draw "$s" "$work/$s.png"
-    if [ "$s" -eq 16 ]; then
-        # ImageMagick writes a one-image icon of this size as a bitmap with its mask;
-        # its image starts after the 6-byte header and the 16-byte entry.
-        convert "$work/$s.png" "ICO:$work/$s.ico"
-        tail -c +23 "$work/$s.ico" >"$work/$s.img"
-    else
-        cp "$work/$s.png" "$work/$s.img"
-    fi
+    cp "$work/$s.png" "$work/$s.img"
     count=$((count + 1))
 done
 

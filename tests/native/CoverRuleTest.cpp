@@ -32,6 +32,8 @@ TEST(CoverRuleTest, AWindowIsOnTheMonitorItOverlapsMostAndAPointOnTheOneItLiesOn
     EXPECT_EQ(MonitorAt(kThree, 3, 1920, 1500), 2);
     EXPECT_EQ(MonitorAt(kThree, 3, 1919, 1080), -1) << "right and bottom lie outside";
     EXPECT_EQ(MonitorAt(kThree, 0, 0, 0), -1);
+    EXPECT_TRUE(Overlap(kLeft, ScreenBox{-10, 800, 10, 900}));
+    EXPECT_FALSE(Overlap(kLeft, kMiddle)) << "side by side";
 }
 
 TEST(CoverRuleTest, AClickEndsWhenEveryButtonPressedSinceTheCoversIsUp)

@@ -223,9 +223,9 @@ TEST_F(CoversTest, OverEveryMonitorTheirOwnMouseMovesAreReadByTheRuleToo)
     // window or Start is in front; the pointer still moves over the covers.
     const struct {
         const char* name;
-        POINT to;  // in the cover's own coordinates, the left one's at (-1280, -200)
+        POINT to;
         bool lifts;
-    } cases[] = {{"a nudge", {1382, 302}, false}, {"a real move", {1600, 500}, true}};
+    } cases[] = {{"a nudge", {102, 102}, false}, {"a real move", {-600, 300}, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PointAt(100, 100);
@@ -238,7 +238,8 @@ TEST_F(CoversTest, OverEveryMonitorTheirOwnMouseMovesAreReadByTheRuleToo)
                 left = cover;
         }
         ASSERT_NE(left, nullptr);
-        ::SendMessageW(left, WM_MOUSEMOVE, 0, MAKELPARAM(c.to.x, c.to.y));
+        PointAt(c.to.x, c.to.y);
+        ::SendMessageW(left, WM_MOUSEMOVE, 0, MAKELPARAM(c.to.x + 1280, c.to.y + 200));
         Pump();
         if (c.lifts)
             ExpectLifted();
@@ -259,7 +260,7 @@ TEST_F(CoversTest, CoversThatCannotBeLaidLeaveTheDisplaySwitchedOffAsWithoutBlan
         EXPECT_EQ(Covers(), std::vector<HWND>{});
         EXPECT_EQ(services.CallsStartingWith(L"MonitorOff"), std::vector<std::wstring>{MonitorOffCall(Window())})
             << "the hot key would seem dead";
-        EXPECT_EQ(services.tracedNotes, std::vector<std::string>{"Blank: no covers; switched off"});
+        EXPECT_EQ(services.tracedNotes, std::vector<std::string>{"Blank: switched off"});
         EXPECT_FALSE(services.tracedCalls.empty());
         EXPECT_EQ(services.openPowerRequests, 0);
         EXPECT_EQ(services.CallsStartingWith(L"RegisterRawInput").size(),
