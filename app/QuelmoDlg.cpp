@@ -77,6 +77,7 @@ BOOL CQuelmoDlg::OnInitDialog()
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon.get()));
 
     // A run that was killed may have left the display timeouts at a second.
+    m_displayTimeout.Attach(m_hWnd);
     m_displayTimeout.PutBack();
     m_form.FillHotKeyList();
     LoadSettings();
