@@ -244,8 +244,10 @@ TEST_F(DisplayTimeoutE2eTest, TwoCopiesChangeTheSchemeOneAtATime)
 {
     // The first copy's writes slow, so that the second copy's put back comes between them.
     ASSERT_TRUE(::SetEnvironmentVariableW(kWriteDelayVariable, L"1500"));
-    ASSERT_NO_FATAL_FAILURE(StartHidden(1));
+    StartHidden(1);
+    // Gone before anything can fail: the tests after this one start fast copies.
     ::SetEnvironmentVariableW(kWriteDelayVariable, nullptr);
+    ASSERT_FALSE(HasFatalFailure());
     QuelmoProcess second(ExePath(), L"hide");
     ASSERT_TRUE(second.Started());
     const HWND secondWindow = second.FindMainWindow();
