@@ -71,7 +71,7 @@ BOOL CQuelmoDlg::OnInitDialog()
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon.get()));
 
     // A run that was killed may have left the display timeouts at a second.
-    m_episode.PutBackLeftOver();
+    m_episode.PutBackLeftOver(m_hWnd);
     m_form.FillHotKeyList();
     LoadSettings();
     m_form.SetDelayRange(m_hWnd);
@@ -274,7 +274,8 @@ void CQuelmoDlg::OnEndSession(bool ending)
     // icon, the session notifications and the display reports go with it.
     m_trayIcon.Abandon();
     m_episode.OnSessionEnd();
-    ReleaseAll();
+    m_trayIcon.Remove();
+    m_hotKey.Release();
     EndDialog(IDCANCEL);
 }
 

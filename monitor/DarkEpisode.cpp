@@ -175,6 +175,7 @@ bool CDarkEpisode::OnTimer(UINT_PTR id)
             Darken(m_window, MonitorOffCause::Lock);
         return true;
     case CIdleLock::kTimerId: return m_covers.OnTimer(id);
+    case CDisplayTimeout::kRetryTimerId: return m_displayTimeout.OnTimer(id);
     case CStayOff::kTimerId:
         if (m_stayOff.OnQuietTimer())
             Darken(m_window, MonitorOffCause::Again);

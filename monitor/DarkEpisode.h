@@ -64,8 +64,13 @@ public:
     CDarkEpisode(const CDarkEpisode&) = delete;
     CDarkEpisode& operator=(const CDarkEpisode&) = delete;
 
-    // What a run that was killed left shortened.
-    void PutBackLeftOver() { m_displayTimeout.PutBack(); }
+    // What a run that was killed left shortened; a refused put back is tried
+    // again on the window's timer.
+    void PutBackLeftOver(HWND window)
+    {
+        m_displayTimeout.Attach(window);
+        m_displayTimeout.PutBack();
+    }
     // From the window's creation to its end: the display's state, the sleep and
     // the wake, and the session's news reach the window.
     void Attach(HWND window);
@@ -116,5 +121,6 @@ private:
 public:
     // Each part's timer on the window, for the window's check that none is shared.
     static constexpr UINT_PTR kTimerIds[] = {CMonitorOff::kTimerId, CKeepAwake::kTimerId, CSession::kRetryTimerId,
-                                             COffAtLock::kLockTimerId, CStayOff::kTimerId, CIdleLock::kTimerId};
+                                             COffAtLock::kLockTimerId, CStayOff::kTimerId, CIdleLock::kTimerId,
+                                             CDisplayTimeout::kRetryTimerId};
 };

@@ -9,7 +9,12 @@
 // wake, an unlock and the program's end. The user's values are recorded in the
 // profile before anything is written, so that a run that is killed leaves a
 // record the next start puts back. A value that no longer reads as the second
-// written here was changed meanwhile, and is left as it is.
+// written here was changed meanwhile, and is left as it is. The record goes
+// only once a later put back finds none of its values at a second.
+//
+// The scheme is the machine's: one copy of the program at a time changes it,
+// under a machine-wide mutex, and a copy that cannot have it at once, or finds
+// a value at a second already, switches the display off as without "Awake".
 
 #include "monitor/DisplayState.h"
 #include "monitor/KeepAwake.h"
@@ -19,7 +24,9 @@
 class CDisplayTimeout {
 public:
     CDisplayTimeout(const CAppContext& app, const CProfile& profile, CKeepAwake& keepAwake);
-    ~CDisplayTimeout() { PutBack(); }
+    // The put back of an end that skipped the window's: never the later check,
+    // which would follow the window's own put back at once.
+    ~CDisplayTimeout() { PutBack(false); }
     CDisplayTimeout(const CDisplayTimeout&) = delete;
     CDisplayTimeout& operator=(const CDisplayTimeout&) = delete;
 
@@ -27,12 +34,22 @@ public:
     // was written is put back and the command switches it off, with a trace line.
     void SwitchOff(HWND window);
     // Puts back what the record holds, this run's or a killed run's; false, with
-    // a trace line, when a call was refused and the record stays.
-    bool PutBack();
+    // a trace line, when a call or the mutex was refused and the record stays:
+    // then it is tried again on the retry timer.
+    bool PutBack() { return PutBack(true); }
     // The window's WM_TIMER, before the keep-awake part's: true when it was the
-    // end of the request's wait, with the second in place, which this part handled.
+    // end of the request's wait, with the second in place, which this part
+    // handled, or the retry timer.
     bool OnTimer(UINT_PTR id);
     bool IsShortened() const { return m_shortened; }
+    // The window whose timer tries a refused put back again, before a command names one.
+    void Attach(HWND window) { m_window = window; }
+
+    // Tries a refused put back again a few seconds later, a few times; the main
+    // window's WM_TIMER for it goes to OnTimer.
+    static constexpr UINT_PTR kRetryTimerId = 7;
+    // Held by the copy that changes the scheme, machine-wide as the scheme is.
+    static constexpr wchar_t kMutexName[] = L"Global\\Quelmo.PowerScheme";
 
     // The profile's value that holds the record: the scheme and the four values.
     static constexpr wchar_t kRecordName[] = L"DisplayTimeouts";
@@ -43,10 +60,18 @@ private:
     DWORD Shorten();
     // The command instead, as without "Awake".
     void SendCommand();
+    // mayConfirm: whether this is a later check, which lets a record go that
+    // finds none of its values at a second, and tries a refused put back again.
+    bool PutBack(bool mayConfirm);
+    // PutBack's work, with the machine's mutex held.
+    bool PutBackHeld(bool mayConfirm = true);
+    // Starts the retry timer, or stops it.
+    void Retry(bool again);
 
     const CAppContext& m_app;
     const CProfile& m_profile;
     CKeepAwake& m_keepAwake;
     HWND m_window = nullptr;
     bool m_shortened = false;
+    int m_retriesLeft = 0;  // while the retry timer runs
 };

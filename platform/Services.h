@@ -128,6 +128,11 @@ public:
     virtual DWORD WritePowerValue(const GUID* scheme, const GUID* setting, bool ac, DWORD value) = 0;
     // PowerSetActiveScheme: the scheme's values take effect.
     virtual DWORD SetActivePowerScheme(const GUID* scheme) = 0;
+    // The named mutex, taken without waiting; null when another holder has it
+    // (error ERROR_ALREADY_EXISTS) or it cannot be opened (the error of the
+    // call). A holder gives it back with GiveBackMutex (HeldMutex does both).
+    virtual HANDLE TakeMutex(const wchar_t* name, DWORD& error) = 0;
+    virtual void GiveBackMutex(HANDLE mutex) = 0;
 
     // WM_WTSSESSION_CHANGE to the window for this session's lock and unlock.
     // FALSE with RPC_S_INVALID_BINDING while the session services are not up yet.
@@ -215,6 +220,8 @@ public:
     DWORD ReadPowerValue(const GUID* scheme, const GUID* setting, bool ac, DWORD* value) override;
     DWORD WritePowerValue(const GUID* scheme, const GUID* setting, bool ac, DWORD value) override;
     DWORD SetActivePowerScheme(const GUID* scheme) override;
+    HANDLE TakeMutex(const wchar_t* name, DWORD& error) override;
+    void GiveBackMutex(HANDLE mutex) override;
     BOOL RegisterSessionNotification(HWND window) override;
     BOOL UnregisterSessionNotification(HWND window) override;
     bool IsRemoteSession() override;

@@ -307,6 +307,20 @@ DWORD Win32Services::SetActivePowerScheme(const GUID* scheme)
     return activate ? activate(nullptr, scheme) : MissingCallError();
 }
 
+HANDLE Win32Services::TakeMutex(const wchar_t* name, DWORD& error)
+{
+    // Owned by the one that makes it, and there only while a holder keeps it
+    // open: no one waits on it, so finding it made already means it is held.
+    UniqueKernelHandle mutex(::CreateMutexW(nullptr, TRUE, name));
+    error = ::GetLastError();
+    return error == ERROR_SUCCESS ? mutex.release() : nullptr;
+}
+
+void Win32Services::GiveBackMutex(HANDLE mutex)
+{
+    ::CloseHandle(mutex);
+}
+
 bool Win32Services::IsRemoteSession()
 {
     return ::GetSystemMetrics(SM_REMOTESESSION) != 0;

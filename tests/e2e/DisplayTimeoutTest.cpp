@@ -6,7 +6,9 @@
 // request first, then the values read, set to a second and applied, with no
 // display-off command; put back after the bound (Wine reports no display
 // state), then the command; none of it with "Awake" 0; a refused write put back
-// at once, then the command; and a kill after the write put back by the next start.
+// at once, then the command; a kill after the write put back by the next start;
+// the record kept until a later check; and two copies that change the scheme
+// one at a time, the first one's writes made slow.
 
 #include "E2eSupport.h"
 #include "powrprof/FakeScheme.h"
@@ -131,11 +133,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Start(L"hide"));
         ASSERT_TRUE(WaitUntil([&] { return !Visible(); }));
     }
-    // The power calls of the program and of its powrprof.dll, in order, each with its tick.
-    std::vector<TracedCall> PowerSequence()
+    // The power calls of the program (or of another copy) and of its powrprof.dll,
+    // in order, each with its tick.
+    std::vector<TracedCall> PowerSequence(DWORD processId = 0)
     {
         std::vector<TracedCall> sequence;
-        for (TracedCall call : calls.Of(program->Id())) {
+        for (TracedCall call : calls.Of(processId ? processId : program->Id())) {
             if (call.kind == TracedCall::Kind::DebugText && call.text.rfind(kSaid, 0) == 0) {
                 call.text.erase(0, sizeof kSaid - 1);
                 sequence.push_back(call);
@@ -167,9 +170,9 @@ protected:
             timeoutMs);
         return at;
     }
-    bool Traced(const std::string& part)
+    bool Traced(const std::string& part, DWORD processId = 0)
     {
-        for (const std::string& line : calls.DebugLines(program->Id()))
+        for (const std::string& line : calls.DebugLines(processId ? processId : program->Id()))
             if (line.find(part) != std::string::npos)
                 return true;
         return false;
@@ -195,7 +198,7 @@ TEST_F(DisplayTimeoutE2eTest, TheDisplayTimeoutForASecondAndNoCommandThenPutBack
     EXPECT_GE(sent[0] + kTraceSlackMs, *requested + kBoundMs) << "switched off before the bound";
     EXPECT_EQ(PowerTexts(), Joined({kRequest, kShorten, kPutBack, {"SetThreadExecutionState 80000000"}}));
     EXPECT_EQ(Values(), kUserValues);
-    EXPECT_FALSE(Recorded());
+    EXPECT_TRUE(Recorded()) << "gone before a later check";
     EXPECT_TRUE(Traced("the display timeout did not act")) << "no line says why";
     EXPECT_FALSE(program->Exited());
 }
@@ -227,7 +230,7 @@ TEST_F(DisplayTimeoutE2eTest, ARefusedWriteIsPutBackAtOnceAndTheCommandSwitchesO
                        "PowerReadDCValueIndex 3 30", "PowerGetActiveScheme", "PowerSetActiveScheme",
                        "SetThreadExecutionState 80000000"}}));
     EXPECT_EQ(Values(), kUserValues);
-    EXPECT_FALSE(Recorded());
+    EXPECT_TRUE(Recorded()) << "gone before a later check";
     EXPECT_TRUE(Traced("Quelmo: Power scheme failed, error 5"));
 }
 
@@ -244,6 +247,49 @@ TEST_F(DisplayTimeoutE2eTest, AKillAfterTheWriteIsPutBackAtTheNextStart)
     ASSERT_NO_FATAL_FAILURE(Start(L"hide"));
     ASSERT_TRUE(WaitForCall("PowerSetActiveScheme")) << "nothing put back";
     EXPECT_EQ(PowerTexts(), kPutBack);
+    EXPECT_EQ(Values(), kUserValues);
+    EXPECT_TRUE(Recorded()) << "gone before a later check";
+    // The exit's put back is that check.
+    program->End();
+    EXPECT_EQ(Values(), kUserValues);
+    EXPECT_FALSE(Recorded());
+}
+
+TEST_F(DisplayTimeoutE2eTest, TwoCopiesChangeTheSchemeOneAtATime)
+{
+    // The first copy's writes slow, so that the second copy's put back comes between them.
+    ASSERT_TRUE(::SetEnvironmentVariableW(kWriteDelayVariable, L"1500"));
+    StartHidden(1);
+    // Gone before anything can fail: the tests after this one start fast copies.
+    ::SetEnvironmentVariableW(kWriteDelayVariable, nullptr);
+    ASSERT_FALSE(HasFatalFailure());
+    QuelmoProcess second(QuelmoExePath(), L"hide");
+    ASSERT_TRUE(second.Started());
+    const HWND secondWindow = second.FindMainWindow();
+    ASSERT_NE(secondWindow, nullptr);
+    ASSERT_GE(ProbeMs(secondWindow), 0);
+
+    PostCommand(kMonitorOffCommand);
+    ASSERT_TRUE(WaitForCall("PowerWriteACValueIndex 0 1"));
+    // A wake, as the second copy hears it: it puts back what the record holds.
+    ::PostMessageW(secondWindow, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+    EXPECT_TRUE(WaitUntil([&] { return Traced("Quelmo: Power scheme mutex failed, error 183", second.Id()); },
+                          kEmulatedPatienceMs))
+        << "the second copy did not wait its turn";
+
+    ASSERT_EQ(calls.WaitForMonitorOff(program->Id(), 1, kBoundMs + kEmulatedPatienceMs).size(), 1u)
+        << "no display-off command after the bound";
+    EXPECT_TRUE(WaitUntil([&] { return Values() == kUserValues; }, kEmulatedPatienceMs)) << "left at a second";
+    const std::optional<ULONGLONG> applied = WaitForCall("PowerSetActiveScheme");
+    ASSERT_TRUE(applied);
+    for (const TracedCall& call : PowerSequence(second.Id()))
+        if (call.text.rfind("PowerWrite", 0) == 0) {
+            EXPECT_GE(call.tickMs + kTraceSlackMs, *applied) << "between the first copy's writes: " << call.text;
+        }
+
+    // Each one's exit is a later check: the record goes once the values are confirmed.
+    second.End();
+    program->End();
     EXPECT_EQ(Values(), kUserValues);
     EXPECT_FALSE(Recorded());
 }

@@ -8,9 +8,11 @@
 
 #include "QuelmoFixture.h"
 #include "monitor/DisplayTimeout.h"
+#include "platform/HeldMutex.h"
 #include "res/resource.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <map>
 
@@ -162,7 +164,7 @@ TEST_F(DisplayTimeoutPartTest, PutBackAtTheOffReportOrAtTheBoundThenTheCommand)
         }
         EXPECT_EQ(SchemeCalls(services), kPutBack);
         EXPECT_EQ(services.schemeValues, kUserValues);
-        EXPECT_FALSE(StoredRecord()) << "the record outlived the put back";
+        EXPECT_TRUE(StoredRecord()) << "gone before a later check";
         EXPECT_FALSE(timeout.IsShortened());
         EXPECT_EQ(MonitorOffs(), c.bound ? 1u : 0u);
         EXPECT_EQ(services.tracedNotes.size(), c.bound ? 1u : 0u) << "the line that says why";
@@ -187,7 +189,7 @@ TEST_F(DisplayTimeoutPartTest, AValueTheUserChangedMeanwhileIsLeftAlone)
                                             L"SchemeWrite lock DC 30", L"SchemeActive", L"SchemeApply"}));
     EXPECT_EQ(services.schemeValues,
               (std::map<std::wstring, DWORD>{{L"display AC", 600}, {L"display DC", 900}, {L"lock AC", 0}, {L"lock DC", 30}}));
-    EXPECT_FALSE(StoredRecord());
+    EXPECT_TRUE(StoredRecord()) << "gone before a later check";
 }
 
 TEST_F(DisplayTimeoutPartTest, ASecondCommandDuringTheSecondRecordsNothingNew)
@@ -233,7 +235,7 @@ TEST_F(DisplayTimeoutPartTest, ARefusedCallPutsBackWhatWasWrittenAndTheCommandSw
          {L"SchemeRead display AC", L"SchemeWrite display AC 600", L"SchemeRead display DC",
           L"SchemeWrite display DC 300", L"SchemeRead lock AC", L"SchemeRead lock DC", L"SchemeActive",
           L"SchemeApply"},
-         false},
+         true},
         // Written back, but not applied either: the record stays for the next start.
         {"the apply", L"SchemeApply", ERROR_ACCESS_DENIED, kPutBack, true},
     };
@@ -256,7 +258,7 @@ TEST_F(DisplayTimeoutPartTest, ARefusedCallPutsBackWhatWasWrittenAndTheCommandSw
         ASSERT_EQ(MonitorOffs(), 1u);
         EXPECT_EQ(services.calls.back(), MonitorOffCall(window.get())) << "switched off before all was put back";
         std::vector<std::string> traced = kOneTraceLine;
-        if (c.recordStays)
+        if (c.refused == L"SchemeApply")
             traced.push_back("Power scheme");  // the put back's own apply
         ASSERT_EQ(services.tracedCalls, traced);
         EXPECT_EQ(services.tracedErrors.front(), c.error);
@@ -290,7 +292,8 @@ TEST_F(DisplayTimeoutPartTest, ARecordLeftByAKilledRunIsPutBackAndNeverWrittenOv
         Calls calls;
         bool recordStays;
     } cases[] = {
-        {"the second in place", kUserRecord, kSeconds, kUserValues, kPutBack, false},
+        // Put back, and kept until a later check.
+        {"the second in place", kUserRecord, kSeconds, kUserValues, kPutBack, true},
         {"changed since", kUserRecord, {{L"display AC", 5}, {L"display DC", 5}, {L"lock AC", 5}, {L"lock DC", 5}},
          {{L"display AC", 5}, {L"display DC", 5}, {L"lock AC", 5}, {L"lock DC", 5}},
          {L"SchemeRead display AC", L"SchemeRead display DC", L"SchemeRead lock AC", L"SchemeRead lock DC",
@@ -328,6 +331,260 @@ TEST_F(DisplayTimeoutPartTest, ARecordLeftByAKilledRunIsPutBackAndNeverWrittenOv
     EXPECT_EQ(StoredRecord()->data, kUserRecord);
     EXPECT_EQ(MonitorOffs(), 1u);
     EXPECT_EQ(services.tracedErrors, (std::vector<DWORD>{ERROR_ACCESS_DENIED, ERROR_ALREADY_EXISTS}));
+}
+
+// Another copy of the program on the machine, for the same user: the scheme, the
+// profile's record and the machine's mutexes are the ones this copy has.
+struct OtherCopy {
+    explicit OtherCopy(const CAppContext& app)
+        : display(app), keepAwake(app, display), timeout(app, theApp.Profile(), keepAwake)
+    {
+        timeout.Attach(window.get());  // as its main window does at its start
+    }
+    void SwitchOff()
+    {
+        keepAwake.Hold(window.get());
+        timeout.SwitchOff(window.get());
+    }
+
+    TestWindow window;
+    CDisplayState display;
+    CKeepAwake keepAwake;
+    CDisplayTimeout timeout;
+};
+
+Calls Only(const Calls& calls, const std::wstring& prefix)
+{
+    Calls found;
+    for (const std::wstring& call : calls)
+        if (call.rfind(prefix, 0) == 0)
+            found.push_back(call);
+    return found;
+}
+
+TEST_F(DisplayTimeoutPartTest, TheMachinesMutexIsHeldAtEveryStepOfTheScheme)
+{
+    std::vector<std::wstring> unheld;
+    services.onSchemeCall = [&](const std::wstring& call) {
+        if (services.heldMutexes != std::set<std::wstring>{CDisplayTimeout::kMutexName})
+            unheld.push_back(call);
+    };
+    SwitchOff();
+    ASSERT_EQ(services.schemeValues, kSeconds);
+    EXPECT_EQ(services.heldMutexes, std::set<std::wstring>{}) << "held on after the second was in place";
+    Report(kDisplayOff);
+    EXPECT_TRUE(timeout.PutBack());  // the later check
+    // A refused write, and what was written put back in the same hold.
+    services.schemeErrors = {{L"SchemeWrite lock AC", ERROR_ACCESS_DENIED}};
+    SwitchOff();
+    services.onSchemeCall = nullptr;
+    EXPECT_GE(services.CallsStartingWith(L"Scheme").size(), 30u);
+    EXPECT_EQ(unheld, Calls{});
+    EXPECT_EQ(services.heldMutexes, std::set<std::wstring>{});
+    // The scheme is the machine's, not the session's.
+    EXPECT_EQ(std::wstring_view(CDisplayTimeout::kMutexName).substr(0, 7), L"Global\\");
+}
+
+TEST_F(DisplayTimeoutPartTest, AnotherCopysStepsWaitWhileThisOneWritesTheSecond)
+{
+    const struct {
+        const char* name;
+        bool command;  // else it puts back, as at a wake
+    } cases[] = {{"its command", true}, {"its put back", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteProfile();
+        services.schemeValues = kUserValues;
+        services.tracedCalls.clear();
+        services.tracedErrors.clear();
+        OtherCopy other(app);
+        // Between this copy's writes: the first one is made.
+        bool ran = false;
+        Calls otherCalls;
+        services.onSchemeCall = [&](const std::wstring& call) {
+            if (ran || call != L"SchemeWrite display DC 1")
+                return;
+            ran = true;
+            const size_t before = services.calls.size();
+            if (c.command)
+                other.SwitchOff();
+            else
+                other.timeout.PutBack();
+            otherCalls.assign(services.calls.begin() + static_cast<std::ptrdiff_t>(before), services.calls.end());
+        };
+        SwitchOff();
+        services.onSchemeCall = nullptr;
+        ASSERT_TRUE(ran);
+
+        EXPECT_EQ(Only(otherCalls, L"Scheme"), Calls{}) << "the other copy changed the scheme meanwhile";
+        EXPECT_EQ(services.schemeValues, kSeconds);
+        ASSERT_TRUE(StoredRecord());
+        EXPECT_EQ(StoredRecord()->data, kUserRecord);
+        EXPECT_TRUE(timeout.IsShortened());
+        EXPECT_EQ(services.tracedCalls, std::vector<std::string>{"Power scheme mutex"});
+        EXPECT_EQ(services.tracedErrors, std::vector<DWORD>{ERROR_ALREADY_EXISTS});
+        if (c.command) {
+            // As without "Awake".
+            EXPECT_EQ(Only(otherCalls, L"MonitorOff"), Calls{MonitorOffCall(other.window.get())});
+            EXPECT_FALSE(other.keepAwake.IsHeld());
+            EXPECT_FALSE(other.timeout.IsShortened());
+        }
+
+        Report(kDisplayOff);
+        EXPECT_EQ(services.schemeValues, kUserValues);
+        // The other copy's put back, tried again later, is the check that lets the record go.
+        if (!c.command) {
+            ASSERT_TRUE(services.ElapseTimer(other.window.get(), CDisplayTimeout::kRetryTimerId));
+            EXPECT_TRUE(other.timeout.OnTimer(CDisplayTimeout::kRetryTimerId));
+            EXPECT_FALSE(StoredRecord());
+            EXPECT_FALSE(services.TimerInterval(other.window.get(), CDisplayTimeout::kRetryTimerId));
+        }
+        EXPECT_EQ(services.schemeValues, kUserValues);
+        keepAwake.Release();
+        Report(kDisplayOn);
+    }
+}
+
+TEST_F(DisplayTimeoutPartTest, WhereTheMachinesMutexCannotBeHadTheCommandSwitchesOffAsWithoutAwake)
+{
+    const struct {
+        const char* name;
+        DWORD error;
+    } cases[] = {
+        {"another copy holds it", ERROR_ALREADY_EXISTS},
+        {"another user's, closed to this one", ERROR_ACCESS_DENIED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.calls.clear();
+        services.tracedCalls.clear();
+        services.tracedErrors.clear();
+        std::optional<HeldMutex> otherCopys;
+        if (c.error == ERROR_ALREADY_EXISTS)
+            otherCopys.emplace(services, CDisplayTimeout::kMutexName);
+        else
+            services.mutexErrors = {{CDisplayTimeout::kMutexName, c.error}};
+        SwitchOff();
+        services.mutexErrors.clear();
+
+        EXPECT_EQ(SchemeCalls(services), Calls{});
+        EXPECT_EQ(services.schemeValues, kUserValues);
+        EXPECT_FALSE(StoredRecord());
+        EXPECT_EQ(MonitorOffs(), 1u);
+        EXPECT_FALSE(keepAwake.IsHeld()) << "a request held for a standby";
+        EXPECT_FALSE(timeout.IsShortened());
+        EXPECT_EQ(services.tracedCalls, std::vector<std::string>{"Power scheme mutex"});
+        EXPECT_EQ(services.tracedErrors, std::vector<DWORD>{c.error});
+    }
+}
+
+TEST_F(DisplayTimeoutPartTest, AValueThatAlreadyReadsASecondIsNeverRecorded)
+{
+    const struct {
+        const char* name;
+        std::map<std::wstring, DWORD> values;
+    } cases[] = {
+        {"another copy's second in place", kSeconds},
+        {"one whose record was lost", {{L"display AC", 600}, {L"display DC", 300}, {L"lock AC", 60}, {L"lock DC", 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteProfile();
+        services.schemeValues = c.values;
+        services.calls.clear();
+        services.tracedNotes.clear();
+        SwitchOff();
+        EXPECT_EQ(services.CallsStartingWith(L"SchemeWrite"), Calls{});
+        EXPECT_EQ(services.schemeValues, c.values);
+        EXPECT_FALSE(StoredRecord()) << "a second recorded as the user's";
+        EXPECT_EQ(MonitorOffs(), 1u);
+        EXPECT_FALSE(keepAwake.IsHeld());
+        EXPECT_FALSE(timeout.IsShortened());
+        EXPECT_EQ(services.tracedNotes.size(), 1u) << "the line that says why";
+    }
+}
+
+TEST_F(DisplayTimeoutPartTest, TheRecordGoesOnlyOnceALaterCheckFindsNoSecond)
+{
+    const struct {
+        const char* name;
+        bool restoreLost;  // the scheme's hive lost what was put back, the profile's kept the record
+    } cases[] = {{"kept", false}, {"lost", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteProfile();
+        services.schemeValues = kUserValues;
+        SwitchOff();
+        Report(kDisplayOff);
+        ASSERT_EQ(services.schemeValues, kUserValues);
+        ASSERT_TRUE(StoredRecord()) << "gone before anything confirmed the put back";
+        EXPECT_EQ(StoredRecord()->data, kUserRecord);
+
+        if (c.restoreLost)
+            services.schemeValues = kSeconds;
+        services.calls.clear();
+        EXPECT_TRUE(timeout.PutBack());  // as at a wake
+        EXPECT_EQ(services.schemeValues, kUserValues);
+        if (c.restoreLost) {
+            EXPECT_EQ(SchemeCalls(services), kPutBack);
+            ASSERT_TRUE(StoredRecord());
+            services.calls.clear();
+            EXPECT_TRUE(timeout.PutBack());
+        }
+        EXPECT_EQ(SchemeCalls(services), (Calls{L"SchemeRead display AC", L"SchemeRead display DC",
+                                                L"SchemeRead lock AC", L"SchemeRead lock DC", L"SchemeActive",
+                                                L"SchemeApply"}));
+        EXPECT_FALSE(StoredRecord());
+        keepAwake.Release();
+        Report(kDisplayOn);
+    }
+}
+
+TEST_F(DisplayTimeoutPartTest, ARefusedPutBackIsTriedAgainAFewSecondsLaterAFewTimes)
+{
+    const struct {
+        const char* name;
+        std::map<std::wstring, DWORD> schemeErrors;
+        std::map<std::wstring, DWORD> mutexErrors;
+        int succeedsAt;  // the try again that is no longer refused; -1: none is
+    } cases[] = {
+        {"an apply refused twice", {{L"SchemeApply", ERROR_ACCESS_DENIED}}, {}, 2},
+        {"a write refused for good", {{L"SchemeWrite lock AC", ERROR_ACCESS_DENIED}}, {}, -1},
+        {"the mutex closed once", {}, {{CDisplayTimeout::kMutexName, ERROR_ACCESS_DENIED}}, 1},
+    };
+    timeout.Attach(window.get());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteProfile();
+        StoreRecord(kUserRecord);
+        services.schemeValues = kSeconds;
+        services.schemeErrors = c.schemeErrors;
+        services.mutexErrors = c.mutexErrors;
+        EXPECT_FALSE(timeout.PutBack());
+        const std::optional<UINT> interval = services.TimerInterval(window.get(), CDisplayTimeout::kRetryTimerId);
+        ASSERT_TRUE(interval) << "never tried again";
+        EXPECT_GE(*interval, 1000u);
+        EXPECT_LE(*interval, 10000u);
+
+        int tries = 0;
+        while (services.ElapseTimer(window.get(), CDisplayTimeout::kRetryTimerId) && tries < 100) {
+            if (++tries == c.succeedsAt) {
+                services.schemeErrors.clear();
+                services.mutexErrors.clear();
+            }
+            EXPECT_TRUE(timeout.OnTimer(CDisplayTimeout::kRetryTimerId));
+        }
+        if (c.succeedsAt < 0) {
+            EXPECT_GE(tries, 2);
+            EXPECT_LT(tries, 100) << "tried on and on";
+            EXPECT_TRUE(StoredRecord()) << "the next start has nothing to go by";
+            EXPECT_EQ(services.schemeValues[L"lock AC"], 1u);
+        } else {
+            EXPECT_EQ(tries, c.succeedsAt) << "tried on after the put back was done";
+            EXPECT_EQ(services.schemeValues, kUserValues);
+        }
+        services.schemeErrors.clear();
+    }
 }
 
 // ---- on the main window ----
@@ -483,7 +740,7 @@ TEST_F(DisplayTimeoutTest, PutBackAtAWakeAnUnlockTheExitAndTheSessionsEnd)
         Happen(c.event);
         EXPECT_EQ(SchemeCalls(services), kPutBack);
         EXPECT_EQ(services.schemeValues, kUserValues);
-        EXPECT_FALSE(StoredRecord());
+        EXPECT_TRUE(StoredRecord()) << "gone before a later check";
         EXPECT_EQ(services.CallsStartingWith({L"PowerClearRequest", L"PowerCloseRequest"}),
                   (Calls{L"PowerClearRequest", L"PowerCloseRequest"}))
             << "the request outlived the person's return";
@@ -501,7 +758,23 @@ TEST_F(DisplayTimeoutTest, AStartPutsBackWhatAKilledRunLeft)
     OpenDialog();
     EXPECT_EQ(SchemeCalls(services), kPutBack);
     EXPECT_EQ(services.schemeValues, kUserValues);
+    EXPECT_TRUE(StoredRecord()) << "gone before a later check";
+    Happen(Event::Wake);
     EXPECT_FALSE(StoredRecord());
+}
+
+TEST_F(DisplayTimeoutTest, APutBackRefusedAtTheStartIsTriedAgainOnTheWindowsTimer)
+{
+    StoreRecord(kUserRecord);
+    services.schemeValues = kSeconds;
+    // As at a sign-in, before the power service answers.
+    services.schemeErrors = {{L"SchemeWrite display AC", RPC_S_SERVER_UNAVAILABLE}};
+    OpenDialog();
+    ASSERT_EQ(services.schemeValues[L"display AC"], 1u);
+    services.schemeErrors.clear();
+    ASSERT_TRUE(services.ElapseTimer(Window(), CDisplayTimeout::kRetryTimerId)) << "never tried again";
+    EXPECT_EQ(services.schemeValues, kUserValues);
+    EXPECT_FALSE(services.TimerInterval(Window(), CDisplayTimeout::kRetryTimerId));
 }
 
 TEST_F(DisplayTimeoutTest, WithoutAModernStandbyNothingOfTheSchemeIsReadOrWritten)

@@ -472,3 +472,28 @@ DWORD RecordingServices::SetActivePowerScheme(const GUID* scheme)
 {
     return SchemeCall(*scheme == activeScheme ? L"SchemeApply" : L"SchemeApply other", L"SchemeApply");
 }
+
+HANDLE RecordingServices::TakeMutex(const wchar_t* name, DWORD& error)
+{
+    const auto refused = mutexErrors.find(name);
+    if (refused != mutexErrors.end()) {
+        error = refused->second;
+        return nullptr;
+    }
+    if (!heldMutexes.insert(name).second) {
+        error = ERROR_ALREADY_EXISTS;
+        return nullptr;
+    }
+    const HANDLE mutex = reinterpret_cast<HANDLE>(++m_lastMutex);
+    m_mutexes[mutex] = name;
+    return mutex;
+}
+
+void RecordingServices::GiveBackMutex(HANDLE mutex)
+{
+    const auto held = m_mutexes.find(mutex);
+    if (held == m_mutexes.end())
+        return;
+    heldMutexes.erase(held->second);
+    m_mutexes.erase(held);
+}

@@ -123,6 +123,12 @@ public:
     // Called with each scheme call's text as it is made, to look at what else holds then.
     std::function<void(const std::wstring&)> onSchemeCall;
     static constexpr GUID kTestScheme = {0x381b4222, 0xf694, 0x41f0, {0x96, 0x85, 0xff, 0x5b, 0xb2, 0x60, 0xdf, 0x2e}};
+    // Named mutexes: the ones held now, and refusals of a take by name (such as
+    // ERROR_ACCESS_DENIED, another user's). As with the real calls, one that is
+    // held cannot be taken again on the same thread, where a Win32 mutex's wait
+    // would let it: the copies a test runs stand for processes of their own.
+    std::set<std::wstring> heldMutexes;
+    std::map<std::wstring, DWORD> mutexErrors;
     // Session notifications: the errors of refused registrations in turn; once
     // they run out, registrations are accepted.
     std::vector<DWORD> sessionRegistrationErrors;
@@ -169,6 +175,8 @@ public:
     DWORD ReadPowerValue(const GUID* scheme, const GUID* setting, bool ac, DWORD* value) override;
     DWORD WritePowerValue(const GUID* scheme, const GUID* setting, bool ac, DWORD value) override;
     DWORD SetActivePowerScheme(const GUID* scheme) override;
+    HANDLE TakeMutex(const wchar_t* name, DWORD& error) override;
+    void GiveBackMutex(HANDLE mutex) override;
     BOOL RegisterSessionNotification(HWND window) override;
     BOOL UnregisterSessionNotification(HWND window) override;
     bool IsRemoteSession() override { return remoteSession; }
@@ -207,6 +215,9 @@ private:
     // The scripted refusal of the call, recorded under its text.
     DWORD SchemeCall(const std::wstring& text, const std::wstring& refusedAs);
     std::map<std::pair<HWND, UINT_PTR>, UINT> m_timers;
+    // The held mutexes' names by the handles given out for them.
+    std::map<HANDLE, std::wstring> m_mutexes;
+    UINT_PTR m_lastMutex = 0x7000;
 };
 
 std::wstring RootName(HKEY root);

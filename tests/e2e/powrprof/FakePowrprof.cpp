@@ -4,6 +4,7 @@
 // video values it keeps in the state file beside it, and says each call in the
 // debug output, which Wine's relay trace shows beside the program's own calls
 // ("powrprof: PowerWriteACValueIndex 2 1": the value's index, then the value).
+// Its writes are slow in a program whose environment says so (kWriteDelayVariable).
 
 #include "FakeScheme.h"
 
@@ -96,6 +97,18 @@ DWORD Read(const char* call, const GUID* scheme, const GUID* subgroup, const GUI
     return ERROR_SUCCESS;
 }
 
+// What kWriteDelayVariable says, 0 without it.
+DWORD WriteDelayMs()
+{
+    wchar_t digits[8];
+    // Too long a value leaves the buffer unfilled, and is no delay of these tests.
+    const DWORD length = ::GetEnvironmentVariableW(kWriteDelayVariable, digits, 8);
+    DWORD ms = 0;
+    for (DWORD i = 0; i < length && length < 8 && digits[i] >= L'0' && digits[i] <= L'9'; ++i)
+        ms = ms * 10 + static_cast<DWORD>(digits[i] - L'0');
+    return ms;
+}
+
 DWORD Write(const char* call, const GUID* scheme, const GUID* subgroup, const GUID* setting, bool ac, DWORD value)
 {
     FakeScheme state{};
@@ -107,6 +120,7 @@ DWORD Write(const char* call, const GUID* scheme, const GUID* subgroup, const GU
         return ERROR_ACCESS_DENIED;
     state.values[index] = value;
     Save(state);
+    ::Sleep(WriteDelayMs());
     return ERROR_SUCCESS;
 }
 

@@ -15,3 +15,6 @@ struct FakeScheme {
     DWORD values[4];
 };
 inline constexpr int kDisplayAc = 0, kDisplayDc = 1, kLockAc = 2, kLockDc = 3;
+// A program started with this variable set to n in its environment waits n ms
+// after each value it writes, as a busy power service keeps it waiting.
+inline constexpr wchar_t kWriteDelayVariable[] = L"FAKE_POWRPROF_WRITE_MS";
