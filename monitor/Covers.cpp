@@ -11,6 +11,8 @@ constexpr wchar_t kCoverClass[] = L"QuelmoCover";
 constexpr wchar_t kReason[] = L"Quelmo:黑屏时保持显示器开启";
 constexpr WPARAM kAnyButton = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_XBUTTON1 | MK_XBUTTON2;
 
+static_assert(CCovers::kMaxCovers == CNudgeRule::kMaxMonitors, "a cover for each monitor the rule knows");
+
 ScreenBox BoxOf(const RECT& rect)
 {
     return {rect.left, rect.top, rect.right, rect.bottom};
@@ -124,12 +126,8 @@ void CCovers::OnForeground(HWND window)
     // Alt+Tab or the taskbar brought a window under a cover to the front: the
     // user has gone there, and would type blind.
     if (m_othersOnly) {
-        RECT monitors[kMaxCovers];
         ScreenBox boxes[kMaxCovers];
-        const UINT count = m_app.Services().MonitorRects(monitors, kMaxCovers);
-        for (UINT i = 0; i < count; ++i)
-            boxes[i] = BoxOf(monitors[i]);
-        const int inUse = MonitorInUse(window, boxes, static_cast<int>(count));
+        const int inUse = MonitorInUse(window, boxes, ScreenBoxes(m_app.Services(), boxes));
         if (inUse >= 0 && m_covers[inUse]) {
             Report(kPerson);
             return;
@@ -188,31 +186,29 @@ bool CCovers::Lay()
 {
     ISystemServices& services = m_app.Services();
     Remove();
-    const POINT pointer = services.CursorPos();
-    RECT monitors[kMaxCovers];
     MonitorName names[kMaxCovers];
     ScreenBox boxes[kMaxCovers];
-    const UINT count = services.MonitorRects(monitors, kMaxCovers, names);
-    for (UINT i = 0; i < count; ++i)
-        boxes[i] = BoxOf(monitors[i]);
-    m_rule.Anchor(pointer.x, pointer.y, services.SystemDpi(), boxes, static_cast<int>(count));
+    const int count = ScreenBoxes(services, boxes, names);
+    AnchorAtPointer(services, m_rule, boxes, count);
     int lit = -1;
     if (m_othersOnly) {
         // The one chosen at the command, wherever the layout has put it.
-        for (UINT i = 0; i < count && lit < 0; ++i)
+        for (int i = 0; i < count && lit < 0; ++i)
             if (m_lit.device[0] && std::wcscmp(names[i].device, m_lit.device) == 0)
-                lit = static_cast<int>(i);
+                lit = i;
         // Gone, or not chosen yet: the one in use now.
         if (lit < 0) {
-            lit = MonitorInUse(::GetForegroundWindow(), boxes, static_cast<int>(count));
+            lit = MonitorInUse(::GetForegroundWindow(), boxes, count);
             if (lit >= 0)
                 m_lit = names[lit];
         }
     }
-    for (UINT i = 0; i < count; ++i) {
-        if (static_cast<int>(i) == lit)
+    for (int i = 0; i < count; ++i) {
+        if (i == lit)
             continue;
-        m_covers[i].reset(services.CreateCoverWindow(kCoverClass, m_app.Instance(), monitors[i]));
+        const ScreenBox& box = boxes[i];
+        m_covers[i].reset(
+            services.CreateCoverWindow(kCoverClass, m_app.Instance(), RECT{box.left, box.top, box.right, box.bottom}));
         const HWND cover = m_covers[i].get();
         if (!cover) {
             services.TraceFailure("CreateWindowExW", ::GetLastError());

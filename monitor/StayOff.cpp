@@ -1,17 +1,25 @@
 #include "monitor/StayOff.h"
 
+#include <cstring>
+
 CStayOff::CStayOff(const CAppContext& app) : m_app(app)
 {
 }
 
-int ScreenBoxes(ISystemServices& services, ScreenBox* boxes, int capacity)
+int ScreenBoxes(ISystemServices& services, ScreenBox* boxes, MonitorName* names)
 {
+    // The same four LONGs: copied as they are.
+    static_assert(sizeof(RECT) == sizeof(ScreenBox) && alignof(RECT) == alignof(ScreenBox));
     RECT rects[CNudgeRule::kMaxMonitors];
-    const UINT count = services.MonitorRects(rects, CNudgeRule::kMaxMonitors);
-    int n = 0;
-    for (UINT i = 0; i < count && n < capacity; ++i, ++n)
-        boxes[n] = {rects[i].left, rects[i].top, rects[i].right, rects[i].bottom};
-    return n;
+    const UINT count = services.MonitorRects(rects, CNudgeRule::kMaxMonitors, names);
+    std::memcpy(boxes, rects, count * sizeof(RECT));
+    return static_cast<int>(count);
+}
+
+void AnchorAtPointer(ISystemServices& services, CNudgeRule& rule, const ScreenBox* monitors, int count)
+{
+    const POINT pointer = services.CursorPos();
+    rule.Anchor(pointer.x, pointer.y, services.SystemDpi(), monitors, count);
 }
 
 WatchedInput ToWatched(const RawInputEvent* event)
@@ -41,10 +49,8 @@ void CStayOff::Start(HWND window)
 void CStayOff::Anchor()
 {
     ISystemServices& services = m_app.Services();
-    const POINT anchor = services.CursorPos();
     ScreenBox monitors[CNudgeRule::kMaxMonitors];
-    const int count = ScreenBoxes(services, monitors, CNudgeRule::kMaxMonitors);
-    m_rule.Anchor(anchor.x, anchor.y, services.SystemDpi(), monitors, count);
+    AnchorAtPointer(services, m_rule, monitors, ScreenBoxes(services, monitors));
 }
 
 bool CStayOff::InputAfter(DWORD tick)
