@@ -243,7 +243,11 @@ TEST_F(TwoMonitorsE2eTest, AllButThePointersMonitorIsCoveredTillAClickOnTheCover
     ASSERT_TRUE(PointAt(1100, 200)) << "the pointer did not reach the second monitor";
     Pause(1000);
     EXPECT_EQ(Cover(), cover) << "lifted by a key or a move";
-    ASSERT_NO_FATAL_FAILURE(ClickPointer());
+    // Lifted at the release, which would otherwise reach the window beneath.
+    ASSERT_NO_FATAL_FAILURE(PressPointer(true));
+    Pause(1000);
+    EXPECT_EQ(Cover(), cover) << "lifted at the press";
+    ASSERT_NO_FATAL_FAILURE(PressPointer(false));
     EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(cover); })) << "the click on the cover left it";
 
     // The hot key lifts it at once, and nothing covers it again a second later.

@@ -519,6 +519,12 @@ void ClickPointer()
     ASSERT_EQ(::SendInput(2, inputs, sizeof(INPUT)), 2u);
 }
 
+void PressPointer(bool down)
+{
+    INPUT input = MouseInput(down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+    ASSERT_EQ(::SendInput(1, &input, sizeof(INPUT)), 1u);
+}
+
 void ClickTheDesktop()
 {
     ASSERT_NO_FATAL_FAILURE(MovePointerTo(400, 300));

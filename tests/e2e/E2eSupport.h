@@ -183,6 +183,8 @@ void NudgePointer(int dx, int dy);
 void MovePointerTo(int x, int y);
 // A press and release of the left button where the pointer is.
 void ClickPointer();
+// The left button pressed (down) or let go where the pointer is.
+void PressPointer(bool down);
 // Wine hands raw input on only while some window is in front, which on Windows
 // the desktop always is: a click on it, before anything watches the input.
 void ClickTheDesktop();
