@@ -52,22 +52,3 @@ namespace std {
 [[noreturn]] void __throw_bad_function_call() { std::abort(); }
 }  // namespace std
 #endif
-
-#if defined(__MINGW32__)
-// The start-up code's fix-ups of data imported from DLLs without being declared
-// so. The program imports no data, so there is nothing to fix; the linker script
-// fails the build should that change. The runtime's version would bring in
-// about a kilobyte of code that never finds anything to do.
-extern "C" void _pei386_runtime_relocator() {}
-#endif
-
-#if defined(__MINGW32__)
-// What the C runtime calls on a math error. The runtime's own prints the error
-// to stderr, which a GUI program has nowhere to show, and brings fprintf and
-// its strings with it; 0 leaves the default handling (errno), as there.
-struct _exception;
-extern "C" int __cdecl _matherr(struct _exception*)
-{
-    return 0;
-}
-#endif

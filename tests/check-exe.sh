@@ -5,8 +5,7 @@
 # Windows 7 as its minimum, carries no debug information, and stays within its
 # size budget: a compiler or library change that drags a runtime back in fails
 # here rather than slipping into a release. Folding sections together
-# must not make code writable or constants writable, nor put thread-local data
-# where the loader would not find it.
+# must not make code writable or constants writable.
 set -eu
 exe=$1 arch=$2 objdump=$3
 # 72 KiB; the aim stays 68 KiB (69,632 bytes).
@@ -58,20 +57,21 @@ writable_code=$(echo "$sections" | awk '/CODE/ && !/READONLY/ {print $1}')
 [ -z "$writable_code" ] || fail "sections both executable and writable: $(echo $writable_code)"
 echo "$sections" | grep -q '^\.rdata .*READONLY' || fail ".rdata is missing or writable"
 
-# The folded .tls holds the runtime's two markers, a pointer's room each, and no
-# thread-local data of ours, which the loader would copy from the wrong place.
-case $arch in
-  x86) tls_expected=8 ;;
-  amd64) tls_expected=16 ;;
-esac
+# No thread-local storage: the program's own entry point sets none up, so the
+# program carries no TLS directory, which would have the loader lay out .tls,
+# nor thread-local data, nor anything in .CRT (initialisers, TLS callbacks)
+# that only MinGW's start-up code would run.
+echo "$headers" | awk '/Thread Storage Directory/ {exit !($3 ~ /^0+$/ && $4 ~ /^0+$/)}' ||
+  fail "carries a TLS directory"
 symbols=$($objdump -t "$exe.debug")
 symbol() { echo "$symbols" | awk -v name="$1" '$NF == name {print $(NF - 1); exit}'; }
-tls_start=$(symbol ___tls_start__) tls_end=$(symbol ___tls_end__)
-[ -n "$tls_start" ] && [ -n "$tls_end" ] || fail "no ___tls_start__ and ___tls_end__ in $exe.debug"
-tls_bytes=$(($tls_end - $tls_start))
-[ "$tls_bytes" -eq "$tls_expected" ] ||
-  fail ".tls holds $tls_bytes bytes, not the runtime's $tls_expected: thread-local data of our own"
+for range in tls_start__:tls_end__ crt_xc_start__:crt_xt_end__; do
+  start=$(symbol "___${range%%:*}") end=$(symbol "___${range#*:}")
+  [ -n "$start" ] && [ -n "$end" ] || fail "no ___${range%%:*} and ___${range#*:} in $exe.debug"
+  [ $(($end - $start)) -eq 0 ] ||
+    fail "$(($end - $start)) bytes between ___${range%%:*} and ___${range#*:}: thread-local data or start-up tables that nothing sets up"
+done
 
 bytes=$(wc -c <"$exe")
 [ "$bytes" -le "$max_bytes" ] || fail "$bytes bytes, over the budget of $max_bytes"
-echo "ok: $arch GUI program for Windows 7 and later, $bytes bytes, no writable code, .tls of $tls_bytes bytes, importing only: $(echo $imports)"
+echo "ok: $arch GUI program for Windows 7 and later, $bytes bytes, no writable code, no thread-local storage, importing only: $(echo $imports)"
