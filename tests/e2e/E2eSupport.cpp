@@ -600,6 +600,14 @@ bool QuelmoProcess::Exited(DWORD timeoutMs) const
     return !m_process || ::WaitForSingleObject(m_process.get(), timeoutMs) == WAIT_OBJECT_0;
 }
 
+DWORD QuelmoProcess::ExitCode() const
+{
+    DWORD code = STILL_ACTIVE;
+    if (m_process)
+        ::GetExitCodeProcess(m_process.get(), &code);
+    return code;
+}
+
 HWND QuelmoProcess::FindMainWindow(DWORD timeoutMs) const
 {
     HWND main = nullptr;

@@ -221,6 +221,8 @@ public:
     DWORD StartError() const { return m_startError; }
     DWORD Id() const { return m_id; }
     bool Exited(DWORD timeoutMs = 0) const;
+    // What it ended with: STILL_ACTIVE while it runs.
+    DWORD ExitCode() const;
     // Its main window, polled for.
     HWND FindMainWindow(DWORD timeoutMs = kPatienceMs) const;
     // Copies the bytes into the program's memory, where they stay until it ends,

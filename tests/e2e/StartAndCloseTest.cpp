@@ -87,6 +87,8 @@ TEST_P(EndingActionTest, EndsTheProgramAndFreesItsHotKey)
     GetParam().act(window);
     ASSERT_TRUE(program->Exited(kPatienceMs)) << "the program is still running";
     EXPECT_EQ(AltHotKeyError('E'), 0u);
+    // An ordinary end, through the static destructors, not a fault on the way out.
+    EXPECT_EQ(program->ExitCode(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
