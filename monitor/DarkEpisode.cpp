@@ -43,12 +43,9 @@ void CDarkEpisode::On(DarkEvent event)
         m_covers.Lift();
         break;
     case DarkEvent::Person:
-        // Covered, the covers go; switched off, the display stays on.
-        m_covers.Lift();
-        m_stayOff.End();
-        break;
     case DarkEvent::Lock:
     case DarkEvent::Sleep:
+        // A person: covered, the covers go; switched off, the display stays on.
         // The lock screen is Windows', and woken the user wants to see where to
         // sign in; whatever wakes the system, the display stays as Windows leaves it.
         m_covers.Lift();
