@@ -1,6 +1,6 @@
 #include "monitor/Covers.h"
 
-#include "monitor/StayOff.h"  // the monitors as the person rule reads them
+#include "monitor/PersonInput.h"
 
 #include <cwchar>
 #include <iterator>
@@ -12,11 +12,6 @@ constexpr wchar_t kReason[] = L"Quelmo:黑屏时保持显示器开启";
 constexpr WPARAM kAnyButton = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_XBUTTON1 | MK_XBUTTON2;
 
 static_assert(CCovers::kMaxCovers == CNudgeRule::kMaxMonitors, "a cover for each monitor the rule knows");
-
-ScreenBox BoxOf(const RECT& rect)
-{
-    return {rect.left, rect.top, rect.right, rect.bottom};
-}
 
 // The desktop and the taskbars: in front, they say nothing of where the user works.
 bool IsShellWindow(HWND window)

@@ -1,5 +1,7 @@
 #include "monitor/DarkEpisode.h"
 
+#include "monitor/PersonInput.h"
+
 CDarkEpisode::CDarkEpisode(const CAppContext& app, const CProfile& profile, IDarkOwner& owner)
     : m_app(app),
       m_owner(owner),

@@ -1,39 +1,9 @@
 #include "monitor/StayOff.h"
 
-#include <cstring>
+#include "monitor/PersonInput.h"
 
 CStayOff::CStayOff(const CAppContext& app) : m_app(app)
 {
-}
-
-int ScreenBoxes(ISystemServices& services, ScreenBox* boxes, MonitorName* names)
-{
-    // The same four LONGs: copied as they are.
-    static_assert(sizeof(RECT) == sizeof(ScreenBox) && alignof(RECT) == alignof(ScreenBox));
-    RECT rects[CNudgeRule::kMaxMonitors];
-    const UINT count = services.MonitorRects(rects, CNudgeRule::kMaxMonitors, names);
-    std::memcpy(boxes, rects, count * sizeof(RECT));
-    return static_cast<int>(count);
-}
-
-void AnchorAtPointer(ISystemServices& services, CNudgeRule& rule, const ScreenBox* monitors, int count)
-{
-    const POINT pointer = services.CursorPos();
-    rule.Anchor(pointer.x, pointer.y, services.SystemDpi(), monitors, count);
-}
-
-WatchedInput ToWatched(const RawInputEvent* event)
-{
-    WatchedInput input;
-    if (event) {
-        input.mouse = event->kind == RawInputEvent::Kind::Mouse;
-        input.buttons = input.mouse ? event->buttonFlags : 0u;
-        input.pointerOnly = event->kind == RawInputEvent::Kind::Mouse && event->buttonFlags == 0;
-        input.absolute = event->absolute;
-        input.dx = event->dx;
-        input.dy = event->dy;
-    }
-    return input;
 }
 
 void CStayOff::Start(HWND window)

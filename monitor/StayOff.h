@@ -71,11 +71,3 @@ private:
     CSwitchOffBudget m_budget;
 };
 
-// The monitors' areas as the rules read them, at most CNudgeRule::kMaxMonitors
-// of them, with their names when asked for; their number.
-int ScreenBoxes(ISystemServices& services, ScreenBox* boxes, MonitorName* names = nullptr);
-// The rule anchored where the pointer is now, among the monitors.
-void AnchorAtPointer(ISystemServices& services, CNudgeRule& rule, const ScreenBox* monitors, int count);
-// A raw input event as the person rule reads it; one that could not be read
-// (null) is not to be placed, and reads as a person.
-WatchedInput ToWatched(const RawInputEvent* event);

@@ -7,9 +7,8 @@
 void SearchDllsInSystemFolderOnly(ISystemServices& services)
 {
     // Windows 7 has it only with its update (KB2533623), hence looked for.
-    const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-    const auto setDefault = reinterpret_cast<decltype(::SetDefaultDllDirectories)*>(
-        reinterpret_cast<void (*)()>(kernel ? ::GetProcAddress(kernel, "SetDefaultDllDirectories") : nullptr));
+    const auto setDefault =
+        LoadedFunction<decltype(::SetDefaultDllDirectories)>(L"kernel32.dll", "SetDefaultDllDirectories");
     if (setDefault) {
         if (!setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32))
             services.TraceFailure("SetDefaultDllDirectories", ::GetLastError());

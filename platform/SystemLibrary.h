@@ -15,6 +15,24 @@ class ISystemServices;
 // out of the current folder. A failure is traced, and the program goes on.
 void SearchDllsInSystemFolderOnly(ISystemServices& services);
 
+// An address GetProcAddress found, as the function it is: through the one
+// function pointer type that may stand for any.
+template <class Function>
+Function* AsFunction(FARPROC address)
+{
+    return reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(address));
+}
+
+// A function of a DLL every process has loaded (kernel32, user32), looked for
+// at run time where an older Windows lacks it; null with ERROR_PROC_NOT_FOUND
+// where it does.
+template <class Function>
+Function* LoadedFunction(const wchar_t* module, const char* name)
+{
+    const HMODULE loaded = ::GetModuleHandleW(module);
+    return AsFunction<Function>(loaded ? ::GetProcAddress(loaded, name) : nullptr);
+}
+
 // One DLL of the system folder, loaded on first use and freed with its owner.
 class CSystemLibrary {
 public:
@@ -26,8 +44,7 @@ public:
     template <class Function>
     Function* Find(const char* name)
     {
-        // Through the one function pointer type that may stand for any.
-        return reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(Address(name)));
+        return AsFunction<Function>(Address(name));
     }
 
 private:

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iterator>
+
 namespace {
 // What a call whose DLL or function is missing answers: the loader's error,
 // never ERROR_SUCCESS, after which a caller would read what was never written.
@@ -214,34 +215,20 @@ BOOL Win32Services::UnregisterPowerNotification(HPOWERNOTIFY registration)
     return ::UnregisterPowerSettingNotification(registration);
 }
 
-namespace {
-// Found at run time: Windows 7 has neither, and must still start.
-FARPROC User32Function(const char* name)
-{
-    const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
-    // ERROR_PROC_NOT_FOUND where it has no such function.
-    return user32 ? ::GetProcAddress(user32, name) : nullptr;
-}
-
-template <typename Function>
-Function As(FARPROC function)
-{
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(function));
-}
-}  // namespace
-
+// Windows 7 has neither, and must still start; the headers declare them only
+// for Windows 8.
 HPOWERNOTIFY Win32Services::RegisterSuspendResume(HWND window)
 {
-    using Register = HPOWERNOTIFY(WINAPI*)(HANDLE, DWORD);
-    const FARPROC function = User32Function("RegisterSuspendResumeNotification");
-    return function ? As<Register>(function)(window, DEVICE_NOTIFY_WINDOW_HANDLE) : nullptr;
+    const auto registration =
+        LoadedFunction<HPOWERNOTIFY WINAPI(HANDLE, DWORD)>(L"user32.dll", "RegisterSuspendResumeNotification");
+    return registration ? registration(window, DEVICE_NOTIFY_WINDOW_HANDLE) : nullptr;
 }
 
 BOOL Win32Services::UnregisterSuspendResume(HPOWERNOTIFY registration)
 {
-    using Unregister = BOOL(WINAPI*)(HPOWERNOTIFY);
-    const FARPROC function = User32Function("UnregisterSuspendResumeNotification");
-    return function && As<Unregister>(function)(registration);
+    const auto removal =
+        LoadedFunction<BOOL WINAPI(HPOWERNOTIFY)>(L"user32.dll", "UnregisterSuspendResumeNotification");
+    return removal && removal(registration);
 }
 
 BOOL Win32Services::RegisterSessionNotification(HWND window)

@@ -4,6 +4,7 @@
 // loop; all through the seam, with recorded input and a virtual clock.
 
 #include "QuelmoFixture.h"
+#include "monitor/PersonInput.h"
 #include "monitor/StayOff.h"
 #include "res/resource.h"
 
