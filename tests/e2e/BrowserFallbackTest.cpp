@@ -29,10 +29,12 @@ constexpr REGSAM kViews[] = {KEY_WOW64_64KEY, KEY_WOW64_32KEY};
 std::wstring RecordOf(const std::wstring& program) { return program + L".ran"; }
 
 // What the marker program recorded when it ran: its command line; nullopt when it did not run.
+// Shared every way: Wine's rename that brings the record may still hold it open.
 std::optional<std::wstring> CommandLineRecorded(const std::wstring& program)
 {
-    const HANDLE opened = ::CreateFileW(RecordOf(program).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE opened =
+        ::CreateFileW(RecordOf(program).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE)
         return std::nullopt;
     const UniqueKernelHandle file(opened);
@@ -172,7 +174,10 @@ TEST_F(BrowserFallbackTest, TheRegisteredBrowserGetsTheTargetNeverAProgramCutSho
         ASSERT_NO_FATAL_FAILURE(ClickSiteLink());
 
         // Generous: the x86 program and the marker start slowly under emulation.
-        const bool ran = WaitUntil([] { return Exists(RecordOf(kBrowser)) || Exists(RecordOf(kCutShort)); }, 60000);
+        // Until a record can be read, not only seen: it comes by a rename.
+        const bool ran = WaitUntil(
+            [] { return CommandLineRecorded(kBrowser).has_value() || CommandLineRecorded(kCutShort).has_value(); },
+            60000);
         EXPECT_EQ(CommandLineRecorded(kCutShort), std::nullopt) << "C:\\Program.exe was started";
         ASSERT_TRUE(ran) << "no program was started";
         EXPECT_EQ(CommandLineRecorded(kBrowser), expected);
